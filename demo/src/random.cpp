@@ -1,0 +1,33 @@
+#include "demo/random.h"
+
+#include "platform/machine.h"
+
+namespace demo {
+namespace {
+
+std::uint32_t seed = 0;
+
+std::uint32_t Next() {
+  seed = seed * 0x08088405u + 1u;
+  return seed;
+}
+
+}  // namespace
+
+void Randomize() {
+  const machine::TimeOfDay t = machine::GetTimeOfDay();
+  const auto low = static_cast<std::uint32_t>((t.seconds << 8) | t.hundredths);
+  const auto high = static_cast<std::uint32_t>((t.hours << 8) | t.minutes);
+  seed = (high << 16) | low;
+}
+
+void SetRandomSeed(std::uint32_t value) { seed = value; }
+std::uint32_t RandomSeed() { return seed; }
+
+std::uint32_t Random(std::uint32_t n) {
+  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(Next()) * n) >> 32);
+}
+
+double RandomReal() { return static_cast<double>(Next()) / 4294967296.0; }
+
+}  // namespace demo

@@ -1,0 +1,22 @@
+// The machine's entry: runs a program on a frontend and ends it cleanly on
+// every path (normal end, Exit, a quit from the host, a signal).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/frontend.h"
+
+namespace machine {
+
+// Runs program on the frontend. Exit actions run newest first; the frontend
+// then closes, and a text screen that holds text is printed on stdout.
+// Returns the program's exit code.
+int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& program);
+
+// The text screen's characters as UTF-8 lines, trailing spaces and trailing
+// blank lines dropped.
+std::string TextScreenAsUtf8();
+
+}  // namespace machine

@@ -1,0 +1,78 @@
+#include "platform/run.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "platform/cp437.h"
+#include "state.h"
+
+namespace machine {
+namespace {
+
+void OnSignal(int) { RequestQuit(); }
+
+void RunExitActions(int& code) {
+  auto& actions = detail::S().exit_actions;
+  while (!actions.empty()) {
+    auto action = std::move(actions.back());
+    actions.pop_back();
+    try {
+      action();
+    } catch (const ProgramExit& e) {
+      code = e.code;
+    }
+  }
+}
+
+}  // namespace
+
+std::string TextScreenAsUtf8() {
+  const std::uint8_t* text = TextMemory();
+  std::string out;
+  std::string pending_blank_lines;
+  for (int row = 0; row < kTextRows; ++row) {
+    int end = kTextColumns;
+    while (end > 0) {
+      std::uint8_t c = text[(row * kTextColumns + end - 1) * 2];
+      if (c != ' ' && c != 0 && c != 0xFF) break;
+      --end;
+    }
+    if (end == 0) {
+      pending_blank_lines += '\n';
+      continue;
+    }
+    out += pending_blank_lines;
+    pending_blank_lines.clear();
+    for (int column = 0; column < end; ++column)
+      AppendUtf8(out, Cp437ToUnicode(text[(row * kTextColumns + column) * 2]));
+    out += '\n';
+  }
+  return out;
+}
+
+int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& program) {
+  InstallFrontend(std::move(frontend));
+  struct sigaction action = {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+
+  int code = 0;
+  try {
+    code = program();
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  detail::S().exiting = true;
+  RunExitActions(code);
+  CurrentFrontend().Finish();
+  InstallFrontend(std::make_unique<VirtualFrontend>());  // closes the host's window or terminal
+  if (VideoMode() == kModeText) {
+    std::string screen = TextScreenAsUtf8();
+    std::fwrite(screen.data(), 1, screen.size(), stdout);
+    std::fflush(stdout);
+  }
+  return code;
+}
+
+}  // namespace machine

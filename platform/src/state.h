@@ -1,0 +1,51 @@
+// The machine's state, shared by the files of the core.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "platform/machine.h"
+
+namespace machine::detail {
+
+struct State {
+  alignas(64) std::uint8_t graphics[kGraphicsBytes] = {};
+  alignas(64) std::uint8_t text[kTextBytes] = {};
+  Dac dac{};
+  int mode = kModeText;
+  int cursor_column = 0;
+  int cursor_row = 0;
+
+  int dac_write_index = 0;
+  int dac_write_component = 0;
+  std::uint8_t dac_pending[3] = {};
+  int dac_read_index = 0;
+  int dac_read_component = 0;
+  int last_status = -1;  // the value the last read of 3DAh returned
+
+  std::uint8_t attribute = 0x07;
+
+  std::deque<int> keys;
+  std::vector<std::function<void()>> exit_actions;
+  std::map<std::string, std::optional<std::string>, std::less<>> environment;
+  bool exiting = false;
+
+  std::unique_ptr<Frontend> frontend;
+};
+
+State& S();
+
+// Ends the program (exit code 0) when a quit was requested; every wait
+// point calls it.
+void CheckQuit();
+void ClearText(State& state, std::uint8_t attribute);
+
+}  // namespace machine::detail

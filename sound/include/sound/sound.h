@@ -1,0 +1,84 @@
+// The sound kit: configuration record, device list, start-up and shut-down,
+// module loading and background playback, and error reporting.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sound {
+
+using ErrorCode = std::uint16_t;
+
+// -1 in deviceNumber..dma means the device's own value.
+struct SoundConfig {
+  std::int16_t deviceNumber;
+  std::int16_t cardType;
+  std::int16_t port;
+  std::int16_t irq;
+  std::int16_t dma;
+  std::uint16_t mixingRate;
+  std::uint16_t outputMode;  // bits: 1 mono, 2 stereo, 4 8-bit, 8 16-bit; 0 = device's choice
+  std::uint16_t disableEms;
+  std::int16_t amplification;
+};
+
+// The program-wide configuration.
+extern SoundConfig soundConfig;
+
+inline constexpr std::uint16_t kSetupPort = 1;
+inline constexpr std::uint16_t kSetupIrq = 2;
+inline constexpr std::uint16_t kSetupDma = 4;
+inline constexpr std::uint16_t kSetupMixingRate = 8;
+inline constexpr std::uint16_t kSetupOutputMode = 16;
+
+inline constexpr std::uint16_t kModeMono = 1;
+inline constexpr std::uint16_t kModeStereo = 2;
+inline constexpr std::uint16_t kMode8Bit = 4;
+inline constexpr std::uint16_t kMode16Bit = 8;
+
+struct SoundDevice {
+  std::vector<std::string> cardTypeNames;
+  std::uint16_t setupFlags;
+  std::int16_t port;
+  std::int16_t irq;
+  std::int16_t dma;
+  std::int16_t cardType;
+  std::uint16_t outputModes;
+  std::vector<std::uint16_t> portAddresses;
+  // Looks for the card; on success stores what it found in the device's
+  // own values. found is 1 or 0; a nonzero result is an error code.
+  ErrorCode (*Detect)(SoundDevice& device, std::int16_t& found);
+};
+
+inline constexpr int kDeviceCount = 5;
+inline constexpr int kDeviceNoSound = 4;
+// The fixed device list; deviceNumber is a position in it.
+extern std::array<SoundDevice, kDeviceCount> soundDevices;
+// The kit's current device, or -1.
+int CurrentDevice();
+void SetCurrentDevice(int deviceNumber);
+
+struct Module;
+struct ModPlayer;
+extern ModPlayer modPlayer;  // the kit's MOD player
+
+void SoundSetDefaults();
+void DetectDevice();
+void SoundInit();
+Module* LoadModule(const std::string& fileName, ModPlayer* player, void* callback);
+void PlayModule(Module* module, int extraChannels);
+void StopModule(Module* module);
+void FreeModule(Module* module);
+void SoundClose();
+// 0 on every path; found is 1 when the file opens for reading.
+ErrorCode FileExists(const std::string& fileName, std::int16_t& found);
+
+// Shuts the kit down, switches to text mode, prints "MIDAS Error: " and the
+// message, and ends the program.
+[[noreturn]] void SoundError(ErrorCode code);
+[[noreturn]] void SoundFatalError(ErrorCode code);
+const char* ErrorMessage(ErrorCode code);
+
+}  // namespace sound
