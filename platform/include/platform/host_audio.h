@@ -1,0 +1,42 @@
+// The host's audio output through SDL2's audio subsystem alone, usable with
+// or without a window. Without a usable device it plays into SDL's "dummy"
+// driver, so the source is still pulled in real time, after one warning line.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/machine.h"
+
+namespace machine {
+
+class HostAudio {
+ public:
+  // program_name prefixes the warning line ("bumpshow: ...").
+  explicit HostAudio(std::string program_name);
+  ~HostAudio();
+  HostAudio(const HostAudio&) = delete;
+  HostAudio& operator=(const HostAudio&) = delete;
+
+  // Opens the device in exactly this format (buffers of about one 70 Hz
+  // frame) and starts calling source from SDL's audio thread. Reopens when
+  // already open. On failure: a warning line, and nothing plays.
+  void Open(const AudioFormat& format, AudioSource source);
+  // While locked, the source is not called.
+  void Lock();
+  void Unlock();
+  void Close();
+  bool IsOpen() const { return device_ != 0; }
+
+ private:
+  static void Callback(void* self, Uint8* stream, int length);
+  SDL_AudioDeviceID OpenDevice(const SDL_AudioSpec& want);
+
+  std::string program_name_;
+  AudioSource source_;
+  SDL_AudioDeviceID device_ = 0;
+  bool subsystem_ = false;
+};
+
+}  // namespace machine

@@ -1,0 +1,82 @@
+// What the VGA puts on the monitor: mode 13h through the DAC, and text mode as
+// 720x400 pixels of 9x16 cells in the 8x16 code page 437 font. Pure pixels,
+// shared by every frontend that shows or records the screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace machine {
+
+struct Rgb {
+  std::uint8_t r, g, b;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+using Palette = std::array<Rgb, 256>;
+
+// A 6-bit DAC component as the 8-bit intensity it shows.
+constexpr std::uint8_t ExpandComponent(std::uint8_t v) {
+  v &= 0x3F;
+  return static_cast<std::uint8_t>((v << 2) | (v >> 4));
+}
+Palette ExpandDac(const Dac& dac);
+
+inline constexpr int kCellWidth = 9;
+inline constexpr int kCellHeight = 16;
+inline constexpr int kTextPixelWidth = kTextColumns * kCellWidth;   // 720
+inline constexpr int kTextPixelHeight = kTextRows * kCellHeight;    // 400
+inline constexpr std::size_t kGraphicsRgbBytes = std::size_t{kGraphicsBytes} * 3;
+inline constexpr std::size_t kTextRgbBytes = std::size_t{kTextPixelWidth} * kTextPixelHeight * 3;
+
+// Blinking characters and the cursor are shown for 16 refreshes, then hidden
+// for 16.
+inline constexpr int kBlinkRefreshes = 16;
+constexpr bool BlinkOn(std::int64_t refresh) { return refresh / kBlinkRefreshes % 2 == 0; }
+
+// The 16 colours of text mode, as 8-bit RGB.
+const std::array<Rgb, 16>& TextColours();
+
+// An 8x16 font of 256 glyphs in code page 437 order; bit 7 of a row is the
+// leftmost pixel.
+class Font {
+ public:
+  // Reads a PSF1 font (gzip-compressed or plain) with a Unicode table.
+  // Throws std::runtime_error with a one-line message on failure.
+  static Font Load(const std::string& path);
+  std::uint8_t Row(std::uint8_t c, int line) const { return glyphs_[c][line]; }
+
+ private:
+  std::array<std::array<std::uint8_t, kCellHeight>, 256> glyphs_{};
+};
+
+inline constexpr const char* kVgaFontPath = "/usr/share/consolefonts/default8x16.psf.gz";
+// The console font of the console-data package, loaded on first use.
+// Throws std::runtime_error naming the package when it is missing.
+const Font& VgaFont();
+
+// 320x200 palette indices to RGB triples (kGraphicsRgbBytes).
+void RenderGraphics(const std::uint8_t* pixels, const Dac& dac, std::span<std::uint8_t> rgb);
+
+struct TextScreen {
+  const std::uint8_t* cells;  // 80x25 character, attribute pairs
+  int cursor_column;          // zero-based; a row of 25 or more hides it
+  int cursor_row;
+  bool blink_on;  // phase of the blink attribute and the cursor
+};
+// 720x400 RGB triples (kTextRgbBytes).
+void RenderText(const TextScreen& screen, const Font& font, std::span<std::uint8_t> rgb);
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+// What the machine's screen shows now, in its current mode.
+void RenderScreen(Picture& picture, bool blink_on);
+
+}  // namespace machine
