@@ -3,8 +3,7 @@
 // driver, so the source is still pulled in real time, after one warning line.
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <string>
 
 #include "platform/machine.h"
@@ -30,12 +29,12 @@ class HostAudio {
   bool IsOpen() const { return device_ != 0; }
 
  private:
-  static void Callback(void* self, Uint8* stream, int length);
-  SDL_AudioDeviceID OpenDevice(const SDL_AudioSpec& want);
+  static void Callback(void* self, std::uint8_t* stream, int length);
+  bool OpenDevice(const AudioFormat& format);
 
   std::string program_name_;
   AudioSource source_;
-  SDL_AudioDeviceID device_ = 0;
+  std::uint32_t device_ = 0;  // SDL_AudioDeviceID
   bool subsystem_ = false;
 };
 
