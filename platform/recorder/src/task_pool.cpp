@@ -1,0 +1,69 @@
+#include "task_pool.h"
+
+#include <exception>
+
+namespace machine::recorder {
+
+TaskPool::TaskPool(int threads)
+    : capacity_(threads > 0 ? 2 * static_cast<std::size_t>(threads) : 0) {
+  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+TaskPool::~TaskPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (auto& thread : threads_) thread.join();
+}
+
+void TaskPool::Run(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (const std::exception& e) {
+    std::lock_guard lock(mutex_);
+    if (error_.empty()) error_ = e.what();
+  }
+}
+
+void TaskPool::Submit(std::function<void()> job) {
+  if (threads_.empty()) {
+    Run(job);
+    return;
+  }
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return queue_.size() < capacity_; });
+  queue_.push_back(std::move(job));
+  lock.unlock();
+  changed_.notify_all();
+}
+
+void TaskPool::Drain() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
+}
+
+std::string TaskPool::FirstError() {
+  std::lock_guard lock(mutex_);
+  return error_;
+}
+
+void TaskPool::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, nothing left
+    std::function<void()> job = std::move(queue_.front());
+    queue_.pop_front();
+    ++busy_;
+    lock.unlock();
+    changed_.notify_all();
+    Run(job);
+    lock.lock();
+    --busy_;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace machine::recorder

@@ -1,0 +1,43 @@
+// A few worker threads running independent jobs from a bounded queue, so
+// that a slow consumer holds back the producer instead of filling memory.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace machine::recorder {
+
+class TaskPool {
+ public:
+  // With no threads, Submit runs the job at once.
+  explicit TaskPool(int threads);
+  ~TaskPool();
+  TaskPool(const TaskPool&) = delete;
+  TaskPool& operator=(const TaskPool&) = delete;
+
+  void Submit(std::function<void()> job);
+  // Waits until every submitted job has run.
+  void Drain();
+  // The message of the first job that threw, or empty.
+  std::string FirstError();
+
+ private:
+  void Work();
+  void Run(const std::function<void()>& job);
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> queue_;
+  std::size_t capacity_;
+  int busy_ = 0;
+  bool stopping_ = false;
+  std::string error_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace machine::recorder

@@ -1,0 +1,63 @@
+// Decodes a PNG with libpng, exactly as stored (no transforms).
+#pragma once
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace test_files {
+
+struct Png {
+  bool valid = false;
+  png_uint_32 width = 0, height = 0;
+  int bit_depth = 0, colour_type = 0;
+  std::vector<std::uint8_t> palette;  // RGB triplets
+  std::vector<std::uint8_t> pixels;   // rows packed without padding
+};
+
+namespace detail {
+inline bool Decode(std::FILE* file, Png& out) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  out.width = png_get_image_width(png, info);
+  out.height = png_get_image_height(png, info);
+  out.bit_depth = png_get_bit_depth(png, info);
+  out.colour_type = png_get_color_type(png, info);
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &colours, &count) != 0) {
+    for (int i = 0; i < count; ++i) {
+      out.palette.push_back(colours[i].red);
+      out.palette.push_back(colours[i].green);
+      out.palette.push_back(colours[i].blue);
+    }
+  }
+  const png_size_t row_bytes = png_get_rowbytes(png, info);
+  png_bytepp rows = png_get_rows(png, info);
+  for (png_uint_32 y = 0; y < out.height; ++y)
+    out.pixels.insert(out.pixels.end(), rows[y], rows[y] + row_bytes);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+}  // namespace detail
+
+inline Png ReadPng(const std::filesystem::path& path) {
+  Png out;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return out;
+  out.valid = detail::Decode(file, out);
+  std::fclose(file);
+  return out;
+}
+
+}  // namespace test_files
