@@ -29,9 +29,9 @@ void BM_BlurFadeInPlace(benchmark::State& state) {
     screen::BlurFadePage(page.data(), page.data(), fade);
     benchmark::DoNotOptimize(page.data());
   }
-  state.counters["ns_per_pixel"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 63361,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_pixel"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 63361,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BlurFadeInPlace)->Arg(0)->Arg(1)->Arg(3);
 
@@ -42,9 +42,9 @@ void BM_BlurFadeSeparate(benchmark::State& state) {
     screen::BlurFadePage(source.data(), destination.data(), 1);
     benchmark::DoNotOptimize(destination.data());
   }
-  state.counters["ns_per_pixel"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * 63361,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_pixel"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 63361,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BlurFadeSeparate);
 
