@@ -17,6 +17,7 @@ struct Rgb {
   std::uint8_t r, g, b;
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
+static_assert(sizeof(Rgb) == 3);
 using Palette = std::array<Rgb, 256>;
 
 // A 6-bit DAC component as the 8-bit intensity it shows.
@@ -28,8 +29,8 @@ Palette ExpandDac(const Dac& dac);
 
 inline constexpr int kCellWidth = 9;
 inline constexpr int kCellHeight = 16;
-inline constexpr int kTextPixelWidth = kTextColumns * kCellWidth;   // 720
-inline constexpr int kTextPixelHeight = kTextRows * kCellHeight;    // 400
+inline constexpr int kTextPixelWidth = kTextColumns * kCellWidth;  // 720
+inline constexpr int kTextPixelHeight = kTextRows * kCellHeight;   // 400
 inline constexpr std::size_t kGraphicsRgbBytes = std::size_t{kGraphicsBytes} * 3;
 inline constexpr std::size_t kTextRgbBytes = std::size_t{kTextPixelWidth} * kTextPixelHeight * 3;
 
