@@ -1,0 +1,245 @@
+// The machine in a window on the host's real-time clock. A refresh is the
+// host's own vertical retrace (every k-th one, k nearest refresh/70) when
+// presenting blocks on it, else a 70 Hz tick of the clock.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "keys.h"
+#include "platform/host_audio.h"
+#include "platform/render.h"
+#include "platform/window.h"
+#include "presenter.h"
+
+namespace machine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::int64_t kRefreshNs = 1'000'000'000 / kRefreshHz;
+// Presents timed to decide whether vsync paces them.
+constexpr int kCalibrationPresents = 8;
+
+class WindowFrontend final : public Frontend {
+ public:
+  explicit WindowFrontend(const WindowOptions& options)
+      : options_(options), start_(Clock::now()), audio_(options.program_name) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    start_time_ = {local.tm_hour, local.tm_min, local.tm_sec, 0};
+  }
+
+  ~WindowFrontend() override {
+    audio_.Close();
+    presenter_.reset();
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  std::int64_t NowNs() override {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
+  }
+
+  std::int64_t LastRefreshNs() override {
+    if (vsync_) return last_refresh_ns_;
+    return NowNs() / kRefreshNs * kRefreshNs;
+  }
+
+  void WaitNextRefresh(WaitCause) override {
+    if (vsync_) {
+      PresentOnVsync();
+      return;
+    }
+    const std::int64_t refresh = NowNs() / kRefreshNs + 1;
+    SleepUntil(refresh * kRefreshNs);
+    refresh_ = refresh;
+    last_refresh_ns_ = refresh * kRefreshNs;
+    Show();
+  }
+
+  void WaitUntil(std::int64_t deadline_ns, WaitCause cause) override {
+    while (!QuitRequested() && NextRefreshNs() <= deadline_ns) WaitNextRefresh(cause);
+    if (!QuitRequested()) SleepUntil(deadline_ns);
+  }
+
+  void WaitForKey() override { WaitNextRefresh(WaitCause::kKey); }
+
+  TimeOfDay StartTimeOfDay() override { return start_time_; }
+
+  void OpenAudio(const AudioFormat& format, AudioSource source) override {
+    audio_.Open(format, std::move(source));
+  }
+  void LockAudio() override { audio_.Lock(); }
+  void UnlockAudio() override { audio_.Unlock(); }
+  void CloseAudio() override { audio_.Close(); }
+
+ private:
+  std::int64_t NextRefreshNs() {
+    if (vsync_) return last_refresh_ns_ + k_ * vsync_ns_ - vsync_ns_ / 2;
+    return (NowNs() / kRefreshNs + 1) * kRefreshNs;
+  }
+
+  void SleepUntil(std::int64_t t_ns) {
+    std::this_thread::sleep_until(start_ + std::chrono::nanoseconds(t_ns));
+  }
+
+  // Presents until the k-th host retrace after the last refresh has passed;
+  // one present when the program is already late.
+  void PresentOnVsync() {
+    const std::int64_t target = vsync_count_ + k_;
+    do {
+      Show();
+      const std::int64_t t = NowNs();
+      const std::int64_t elapsed = t - last_vsync_ns_;
+      const std::int64_t passed = std::max<std::int64_t>(1, (elapsed + vsync_ns_ / 2) / vsync_ns_);
+      // Follow the host's real period (it drifts from the nominal rate).
+      if (passed == 1) vsync_ns_ += (elapsed - vsync_ns_) / 16;
+      vsync_count_ += passed;
+      last_vsync_ns_ = t;
+    } while (vsync_count_ < target && vsync_ && !QuitRequested());
+    refresh_ = vsync_count_ / k_;
+    last_refresh_ns_ = last_vsync_ns_;
+  }
+
+  // Events, then the screen as it stands now; the window opens the first time.
+  void Show() {
+    if (failed_ || !OpenWindow()) return;
+    PumpEvents();
+    const bool blink = BlinkOn(refresh_);
+    const std::uint64_t fingerprint = ScreenFingerprint();
+    const bool changed = fingerprint != shown_fingerprint_ ||
+                         (VideoMode() != kModeGraphics && blink != shown_blink_) || !uploaded_;
+    if (changed) {
+      try {
+        RenderScreen(picture_, blink);
+      } catch (const std::runtime_error& e) {
+        Fail(e.what());
+      }
+      presenter_->Upload(picture_);
+      shown_fingerprint_ = fingerprint;
+      shown_blink_ = blink;
+      uploaded_ = true;
+    }
+    // Paced by the clock, an unchanged picture needs no new present.
+    if (changed || vsync_ || exposed_) presenter_->Present();
+    exposed_ = false;
+  }
+
+  bool OpenWindow() {
+    if (presenter_) return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      Fail(std::string("cannot open a window: ") + SDL_GetError());
+    video_ = true;
+    try {
+      presenter_ = std::make_unique<Presenter>(options_.title, options_.width, options_.height);
+    } catch (const std::runtime_error& e) {
+      Fail(std::string("cannot open a window: ") + e.what());
+    }
+    SDL_StartTextInput();
+    Calibrate();
+    return true;
+  }
+
+  // Vsync paces the refreshes when presents block for about the display's
+  // own period; otherwise (no known rate, a virtual display) the clock does.
+  void Calibrate() {
+    const int hz = presenter_->DisplayRefreshHz();
+    std::vector<std::int64_t> gaps;
+    if (hz > 0) {
+      RenderScreen(picture_, true);
+      presenter_->Upload(picture_);
+      std::int64_t t = NowNs();
+      for (int i = 0; i < kCalibrationPresents; ++i) {
+        presenter_->Present();
+        const std::int64_t next = NowNs();
+        gaps.push_back(next - t);
+        t = next;
+      }
+      std::sort(gaps.begin(), gaps.end());
+    }
+    const std::int64_t nominal = hz > 0 ? 1'000'000'000 / hz : 0;
+    const std::int64_t median = gaps.empty() ? 0 : gaps[gaps.size() / 2];
+    vsync_ = hz > 0 && median > nominal * 3 / 4 && median < nominal * 5 / 4;
+    presenter_->SetVsync(vsync_);
+    if (vsync_) {
+      vsync_ns_ = median;
+      k_ = std::max<std::int64_t>(1, (1'000'000'000 / median + kRefreshHz / 2) / kRefreshHz);
+      last_vsync_ns_ = last_refresh_ns_ = NowNs();
+    }
+  }
+
+  void PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      switch (event.type) {
+        case SDL_QUIT:
+          RequestQuit();
+          break;
+        case SDL_WINDOWEVENT:
+          exposed_ = true;
+          break;
+        case SDL_TEXTINPUT:
+          HandleTextInput(event.text.text);
+          break;
+        case SDL_KEYDOWN:
+          switch (HandleKeyDown(event.key, options_.escape_quits)) {
+            case KeyAction::kQuit:
+              RequestQuit();
+              break;
+            case KeyAction::kToggleFullscreen:
+              presenter_->ToggleFullscreen();
+              break;
+            case KeyAction::kNone:
+              break;
+          }
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  // One line on stderr, then the program ends; later refreshes show nothing.
+  [[noreturn]] void Fail(const std::string& message) {
+    failed_ = true;
+    presenter_.reset();
+    std::fprintf(stderr, "%s: %s\n", options_.program_name.c_str(), message.c_str());
+    throw ProgramExit{1};
+  }
+
+  WindowOptions options_;
+  Clock::time_point start_;
+  TimeOfDay start_time_{};
+  HostAudio audio_;
+  std::unique_ptr<Presenter> presenter_;
+  bool video_ = false;
+  bool failed_ = false;
+
+  Picture picture_;
+  std::uint64_t shown_fingerprint_ = 0;
+  bool shown_blink_ = false;
+  bool uploaded_ = false;
+  bool exposed_ = false;
+
+  std::int64_t refresh_ = 0;  // refreshes since the start, for the blink phase
+  std::int64_t last_refresh_ns_ = 0;
+  bool vsync_ = false;
+  std::int64_t k_ = 1;
+  std::int64_t vsync_ns_ = kRefreshNs;  // measured host period
+  std::int64_t vsync_count_ = 0;
+  std::int64_t last_vsync_ns_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Frontend> MakeWindowFrontend(const WindowOptions& options) {
+  return std::make_unique<WindowFrontend>(options);
+}
+
+}  // namespace machine
