@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ inline constexpr int kDeviceCount = 5;
 inline constexpr int kDeviceNoSound = 4;
 // The fixed device list; deviceNumber is a position in it.
 extern std::array<SoundDevice, kDeviceCount> soundDevices;
+// 22 when deviceNumber names no device of the list (-1: detect) or cardType
+// lies beyond that device's card names (-1: the device's own, 0: from the
+// hardware); with deviceNumber -1, beyond every device's.
+ErrorCode CheckDeviceChoice(int deviceNumber, int cardType);
 // The kit's current device, or -1.
 int CurrentDevice();
 void SetCurrentDevice(int deviceNumber);
@@ -71,14 +76,19 @@ Module* LoadModule(const std::string& fileName, ModPlayer* player, void* callbac
 void PlayModule(Module* module, int extraChannels);
 void StopModule(Module* module);
 void FreeModule(Module* module);
+// Seconds of the song played since PlayModule, whether heard or not.
+double ModulePlayTime(const Module* module);
 void SoundClose();
 // 0 on every path; found is 1 when the file opens for reading.
 ErrorCode FileExists(const std::string& fileName, std::int16_t& found);
 
 // Shuts the kit down, switches to text mode, prints "MIDAS Error: " and the
 // message, and ends the program.
+// Exit code 1.
 [[noreturn]] void SoundError(ErrorCode code);
 [[noreturn]] void SoundFatalError(ErrorCode code);
+// The message of code; "Undefined error" outside the table.
 const char* ErrorMessage(ErrorCode code);
+inline constexpr std::size_t kErrorCount = 38;
 
 }  // namespace sound

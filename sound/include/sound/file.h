@@ -1,0 +1,44 @@
+// The kit's file operations: every step answers with an error code, 0 for
+// success, so callers hand failures straight to SoundError.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sound/sound.h"
+
+namespace sound {
+
+enum class FileMode {
+  kRead,    // an existing file, for reading
+  kUpdate,  // an existing file, for writing, its length kept
+  kCreate,  // a new or emptied file, for writing
+};
+
+// Only regular files open. The file is closed when the object goes, on
+// every path; Close reports what closing said.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // 23 missing, 25 access denied, 27 too many open files, 30 invalid path,
+  // 13 anything else that cannot be opened.
+  ErrorCode Open(const std::string& name, FileMode mode);
+  // 29 when the file ends first, 24 when the system refuses.
+  ErrorCode Read(void* data, std::size_t size);
+  // Appends the rest of the file to data.
+  ErrorCode ReadToEnd(std::vector<std::uint8_t>& data);
+  // 28 disk full, 24 any other refusal.
+  ErrorCode Write(const void* data, std::size_t size);
+  ErrorCode Close();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace sound

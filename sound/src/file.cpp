@@ -1,0 +1,109 @@
+// The kit's file operations on POSIX descriptors.
+#include "sound/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace sound {
+
+namespace {
+
+ErrorCode OpenFailure(int error) {
+  switch (error) {
+    case ENOENT:
+      return 23;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return 25;
+    case EMFILE:
+    case ENFILE:
+      return 27;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return 30;
+    default:
+      return 13;
+  }
+}
+
+}  // namespace
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ErrorCode File::Open(const std::string& name, FileMode mode) {
+  if (fd_ >= 0) return 24;
+  // Non-blocking so that a FIFO cannot stall the open; only regular files pass.
+  int flags = O_CLOEXEC | O_NONBLOCK;
+  switch (mode) {
+    case FileMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case FileMode::kUpdate:
+      flags |= O_WRONLY;
+      break;
+    case FileMode::kCreate:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+  }
+  const int fd = ::open(name.c_str(), flags, 0644);
+  if (fd < 0) return OpenFailure(errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return 13;
+  }
+  fd_ = fd;
+  return 0;
+}
+
+ErrorCode File::Read(void* data, std::size_t size) {
+  auto* bytes = static_cast<std::uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t n = ::read(fd_, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return 24;
+    if (n == 0) return 29;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+ErrorCode File::ReadToEnd(std::vector<std::uint8_t>& data) {
+  std::uint8_t chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return 24;
+    if (n == 0) return 0;
+    data.insert(data.end(), chunk, chunk + n);
+  }
+}
+
+ErrorCode File::Write(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno == ENOSPC ? 28 : 24;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+ErrorCode File::Close() {
+  if (fd_ < 0) return 24;
+  const int result = ::close(fd_);
+  fd_ = -1;
+  return result == 0 ? 0 : 24;
+}
+
+}  // namespace sound

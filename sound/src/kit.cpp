@@ -1,0 +1,127 @@
+// The kit's program-wide state, start-up, shut-down and module loading.
+//
+// Stages, oldest first: the sound output (the card, started by SoundInit,
+// with the host's audio callback as its timer service) and the player
+// hooked to it (PlayModule). No expanded memory manager answers on this
+// machine, so module data stays in ordinary memory whatever disableEms says.
+#include <algorithm>
+#include <vector>
+
+#include "cards.h"
+#include "output.h"
+#include "platform/machine.h"
+#include "sound/file.h"
+#include "sound/module.h"
+#include "sound/sound.h"
+
+namespace sound {
+
+struct ModPlayer {};
+ModPlayer modPlayer;
+
+SoundConfig soundConfig;
+
+namespace {
+
+constexpr SoundConfig kDefaults = {-1, -1, -1, -1, -1, 44100, 0, 0, -1};
+int current_device = -1;
+
+int CardTypeCount(int deviceNumber) {
+  if (deviceNumber >= 0) return static_cast<int>(soundDevices[deviceNumber].cardTypeNames.size());
+  int most = 0;
+  for (const SoundDevice& device : soundDevices)
+    most = std::max(most, static_cast<int>(device.cardTypeNames.size()));
+  return most;
+}
+
+// A configured device with no port, IRQ or DMA given looks for its card.
+void DetectConfiguredDevice(SoundDevice& device) {
+  std::int16_t found = 0;
+  if (ErrorCode code = device.Detect(device, found)) SoundError(code);
+  if (!found) SoundError(21);
+}
+
+}  // namespace
+
+ErrorCode CheckDeviceChoice(int deviceNumber, int cardType) {
+  if (deviceNumber < -1 || deviceNumber >= kDeviceCount) return 22;
+  if (cardType < -1 || cardType > CardTypeCount(deviceNumber)) return 22;
+  return 0;
+}
+
+int CurrentDevice() { return current_device; }
+void SetCurrentDevice(int deviceNumber) { current_device = deviceNumber; }
+
+void SoundSetDefaults() {
+  SoundClose();
+  soundConfig = kDefaults;
+  soundDevices = detail::StartDeviceList();
+  current_device = -1;
+}
+
+void DetectDevice() {
+  for (int i = 0; i < kDeviceCount; ++i) {
+    std::int16_t found = 0;
+    if (ErrorCode code = soundDevices[i].Detect(soundDevices[i], found)) SoundError(code);
+    if (found) {
+      soundConfig.deviceNumber = static_cast<std::int16_t>(i);
+      current_device = i;
+      return;
+    }
+  }
+}
+
+void SoundInit() {
+  SoundConfig& config = soundConfig;
+  if (ErrorCode code = CheckDeviceChoice(config.deviceNumber, config.cardType)) SoundError(code);
+  if (config.deviceNumber == -1) {
+    DetectDevice();
+    if (current_device < 0) SoundError(21);
+  } else {
+    current_device = config.deviceNumber;
+    if (config.port == -1 && config.irq == -1 && config.dma == -1)
+      DetectConfiguredDevice(soundDevices[current_device]);
+  }
+  if (ErrorCode code = CheckDeviceChoice(current_device, config.cardType)) SoundError(code);
+
+  SoundDevice& device = soundDevices[current_device];
+  if (config.port != -1) device.port = config.port;
+  if (config.irq != -1) device.irq = config.irq;
+  if (config.dma != -1) device.dma = config.dma;
+  if (config.cardType != -1) device.cardType = config.cardType;
+
+  detail::CardOutput card{};
+  if (ErrorCode code = detail::OpenCard(current_device, device, card)) SoundError(code);
+  // A quit from the host (window closed, a signal) ends the program without
+  // the program's own shut-down: stop the music and close the device then.
+  machine::AtExit([] { SoundClose(); });
+  detail::StartOutput(detail::ChooseFormat(card, config.mixingRate, config.outputMode),
+                      card.silent);
+}
+
+void SoundClose() {
+  detail::StopPlayer();
+  if (detail::OutputStarted()) detail::StopOutput();
+}
+
+Module* LoadModule(const std::string& fileName, ModPlayer* player, void* /*callback*/) {
+  if (player != &modPlayer) SoundError(22);
+  std::vector<std::uint8_t> data;
+  {
+    File file;
+    if (ErrorCode code = file.Open(fileName, FileMode::kRead)) SoundError(code);
+    if (ErrorCode code = file.ReadToEnd(data)) SoundError(code);
+    if (ErrorCode code = file.Close()) SoundError(code);
+  }
+  ModulePtr module;
+  if (ErrorCode code = ModuleFromMemory(std::move(data), module)) SoundError(code);
+  return module.release();
+}
+
+ErrorCode FileExists(const std::string& fileName, std::int16_t& found) {
+  File file;
+  found = file.Open(fileName, FileMode::kRead) == 0 ? 1 : 0;
+  return 0;
+}
+
+}  // namespace sound

@@ -1,0 +1,110 @@
+#include "soundcfg/config_file.h"
+
+#include "support.h"
+
+namespace sound_test {
+namespace {
+
+using sound::soundConfig;
+using soundcfg::LoadSoundConfig;
+using soundcfg::SaveSoundConfig;
+
+const std::vector<std::uint8_t> kExample = {0x03, 0x00, 0x05, 0x00, 0x20, 0x02, 0x05,
+                                            0x00, 0x01, 0x00, 0x44, 0xAC, 0x0A, 0x00};
+
+std::vector<int> StoredFields() {
+  const auto& c = soundConfig;
+  return {c.deviceNumber, c.cardType, c.port, c.irq, c.dma, c.mixingRate, c.outputMode};
+}
+
+using ConfigFileTest = SoundTest;
+
+TEST_F(ConfigFileTest, SavesTheExampleBytesAndReadsThemBack) {
+  soundConfig.deviceNumber = 3;
+  soundConfig.cardType = 5;
+  soundConfig.port = 0x220;
+  soundConfig.irq = 5;
+  soundConfig.dma = 1;
+  soundConfig.mixingRate = 44100;
+  soundConfig.outputMode = sound::kModeStereo | sound::kMode16Bit;
+  SaveSoundConfig(Path("MIDAS.CFG"));
+  EXPECT_EQ(ReadBytes(Path("MIDAS.CFG")), kExample);
+
+  sound::SoundSetDefaults();
+  LoadSoundConfig(Path("MIDAS.CFG"));
+  EXPECT_EQ(StoredFields(), (std::vector<int>{3, 5, 0x220, 5, 1, 44100, 10}));
+  EXPECT_EQ(soundConfig.amplification, -1);  // not stored
+}
+
+TEST_F(ConfigFileTest, RoundTripKeepsMinusOneAndExtremes) {
+  soundConfig.deviceNumber = 4;
+  soundConfig.cardType = 1;
+  soundConfig.mixingRate = 65535;
+  soundConfig.outputMode = 0;
+  SaveSoundConfig(Path("MIDAS.CFG"));
+  EXPECT_EQ(ReadBytes(Path("MIDAS.CFG")),
+            (std::vector<std::uint8_t>{4, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                       0, 0}));
+  sound::SoundSetDefaults();
+  LoadSoundConfig(Path("MIDAS.CFG"));
+  EXPECT_EQ(StoredFields(), (std::vector<int>{4, 1, -1, -1, -1, 65535, 0}));
+}
+
+TEST_F(ConfigFileTest, SavingOverALongerFileKeepsItsTail) {
+  WriteBytes(Path("MIDAS.CFG"), std::vector<std::uint8_t>(20, 0xEE));
+  soundConfig = {3, 5, 0x220, 5, 1, 44100, 10, 0, -1};
+  SaveSoundConfig(Path("MIDAS.CFG"));
+  std::vector<std::uint8_t> expected = kExample;
+  expected.resize(20, 0xEE);
+  EXPECT_EQ(ReadBytes(Path("MIDAS.CFG")), expected);
+
+  sound::SoundSetDefaults();
+  LoadSoundConfig(Path("MIDAS.CFG"));  // bytes after the seventh word are ignored
+  EXPECT_EQ(StoredFields(), (std::vector<int>{3, 5, 0x220, 5, 1, 44100, 10}));
+}
+
+TEST_F(ConfigFileTest, ShortFileEndsWithUnexpectedEndAndStaysAsItWas) {
+  const std::vector<std::uint8_t> shortFile(kExample.begin(), kExample.begin() + 7);
+  WriteBytes(Path("MIDAS.CFG"), shortFile);
+  EXPECT_EQ(ExitCodeOf([&] { LoadSoundConfig(Path("MIDAS.CFG")); }), 1);
+  EXPECT_EQ(machine::TextScreenAsUtf8(), "MIDAS Error: Unexpected end of file\n");
+  EXPECT_EQ(ReadBytes(Path("MIDAS.CFG")), shortFile);
+  // The words read whole before the end hold the file's values.
+  EXPECT_EQ(soundConfig.deviceNumber, 3);
+  EXPECT_EQ(soundConfig.port, 0x220);
+  EXPECT_EQ(soundConfig.irq, -1);
+}
+
+TEST_F(ConfigFileTest, FileFailuresReportTheirCodes) {
+  EXPECT_EQ(ExitCodeOf([&] { LoadSoundConfig(Path("MISSING.CFG")); }), 1);
+  EXPECT_EQ(machine::TextScreenAsUtf8(), "MIDAS Error: File does not exist\n");
+  EXPECT_EQ(ExitCodeOf([&] { SaveSoundConfig(Path("no-such-folder/MIDAS.CFG")); }), 1);
+  EXPECT_EQ(machine::TextScreenAsUtf8(), "MIDAS Error: Unable to write file\n");
+}
+
+TEST_F(ConfigFileTest, RefusesDevicesAndCardTypesOutsideTheList) {
+  struct Case {
+    std::int16_t deviceNumber, cardType;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {-1, -1, true},  {4, 1, true},  {3, 5, true},  {3, 0, true},  {0, 1, true},   {5, -1, false},
+      {-2, -1, false}, {3, 6, false}, {0, 2, false}, {4, 2, false}, {3, -2, false}, {-1, 6, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.deviceNumber << "/" << c.cardType);
+    std::vector<std::uint8_t> bytes = kExample;
+    bytes[0] = static_cast<std::uint8_t>(c.deviceNumber);
+    bytes[1] = static_cast<std::uint8_t>(c.deviceNumber >> 8);
+    bytes[2] = static_cast<std::uint8_t>(c.cardType);
+    bytes[3] = static_cast<std::uint8_t>(c.cardType >> 8);
+    WriteBytes(Path("MIDAS.CFG"), bytes);
+    machine::SetVideoMode(machine::kModeText);
+    EXPECT_EQ(ExitCodeOf([&] { LoadSoundConfig(Path("MIDAS.CFG")); }), c.accepted ? -1 : 1);
+    EXPECT_EQ(machine::TextScreenAsUtf8(),
+              c.accepted ? "" : "MIDAS Error: Invalid function arguments\n");
+  }
+}
+
+}  // namespace
+}  // namespace sound_test

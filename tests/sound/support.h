@@ -1,0 +1,101 @@
+// Shared fixtures of the sound tests: a headless machine that records what
+// the kit sends to the audio output, files in a scratch folder, and a way
+// to run code that ends the program.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "platform/machine.h"
+#include "platform/run.h"
+#include "sound/sound.h"
+
+namespace sound_test {
+
+// What the kit did to the machine's audio output; outlives the frontend.
+struct AudioLog {
+  machine::AudioFormat format{};
+  int opens = 0;
+  int closes = 0;
+  std::vector<std::uint8_t> samples;
+};
+
+class RecordingFrontend : public machine::VirtualFrontend {
+ public:
+  explicit RecordingFrontend(std::shared_ptr<AudioLog> log) : log_(std::move(log)) {}
+  void OpenAudio(const machine::AudioFormat& format, machine::AudioSource source) override {
+    log_->format = format;
+    ++log_->opens;
+    VirtualFrontend::OpenAudio(format, std::move(source));
+  }
+  void CloseAudio() override {
+    ++log_->closes;
+    VirtualFrontend::CloseAudio();
+  }
+
+ protected:
+  void OnAudio(std::span<const std::uint8_t> samples) override {
+    log_->samples.insert(log_->samples.end(), samples.begin(), samples.end());
+  }
+
+ private:
+  std::shared_ptr<AudioLog> log_;
+};
+
+// Runs code that may end the program; the exit code, or -1 when it returned.
+inline int ExitCodeOf(const std::function<void()>& code) {
+  try {
+    code();
+  } catch (const machine::ProgramExit& exit) {
+    return exit.code;
+  }
+  return -1;
+}
+
+inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+// A fresh machine with a recording frontend, the Sound Blaster of the
+// machine's default setting and no UltraSound, the kit at its defaults,
+// and a scratch folder.
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine::ResetMachine();
+    machine::InstallFrontend(std::make_unique<RecordingFrontend>(audio_));
+    machine::SetEnvironment("BLASTER", "A220 I5 D1 H5 T6");
+    machine::UnsetEnvironment("ULTRASND");
+    sound::SoundSetDefaults();
+    std::string pattern = (std::filesystem::temp_directory_path() / "sound-test-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+  }
+  void TearDown() override {
+    sound::SoundSetDefaults();
+    std::filesystem::remove_all(dir_);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::shared_ptr<AudioLog> audio_ = std::make_shared<AudioLog>();
+  std::filesystem::path dir_;
+};
+
+}  // namespace sound_test
