@@ -1,0 +1,67 @@
+#include "orbiting_discs.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "demo/effects.h"
+#include "screen/page_filter.h"
+
+namespace demo {
+namespace orbit {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+void SetOrbitPalette() {
+  for (int i = 0; i <= 255; ++i) {
+    const int v = static_cast<int>(31.0 * std::cos(kPi * i / 7.1 + kPi)) + 32;
+    screen::SetPaletteColour(static_cast<std::uint8_t>(i), v, v, v);
+  }
+}
+
+// Centres stay within columns 80..240 and rows 20..180.
+std::int16_t Round16(double v) { return static_cast<std::int16_t>(std::nearbyint(v)); }
+
+}  // namespace
+
+double AngleStep(std::int32_t frame) { return std::sin(frame / 50.0) / 10.0; }
+
+DiscCentre NextDiscCentre(Orbit& orbit, std::int32_t frame) {
+  const DiscCentre centre{Round16(orbit.radius * std::cos(orbit.angle) + 160.0),
+                          Round16(orbit.radius * std::sin(orbit.angle) + 100.0)};
+  orbit.angle += AngleStep(frame);
+  return centre;
+}
+
+void SetUpOrbitingDiscs(OrbitState& state) {
+  screen::AllocWorkPage();
+  screen::SetMode13h();
+  screen::FillPage(screen::VideoPage, 0);
+  screen::FillPage(screen::WorkPage, 0);
+  SetOrbitPalette();
+  state.frame = 0;
+  state.orbits = {{{15, 0}, {15, kPi}, {80, 0}, {80, kPi}, {50, 3 * kPi / 2}, {50, kPi / 2}}};
+}
+
+bool OrbitingDiscsFrame(OrbitState& state) {
+  ++state.frame;
+  screen::BlurFadePage(screen::WorkPage, screen::WorkPage, 1);
+  screen::CopyPage(screen::WorkPage, screen::VideoPage);
+  for (Orbit& orbit : state.orbits) {
+    const DiscCentre centre = NextDiscCentre(orbit, state.frame);
+    screen::DrawDisc(centre.x, centre.y, kDiscColour);
+  }
+  return state.frame < kLastFrame;
+}
+
+}  // namespace orbit
+
+void RunOrbitingDiscs() {
+  orbit::OrbitState state;
+  orbit::SetUpOrbitingDiscs(state);
+  while (orbit::OrbitingDiscsFrame(state)) {
+  }
+  screen::FreeWorkPage();
+}
+
+}  // namespace demo
