@@ -3,39 +3,14 @@
 #include "platform/host_audio.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cstdio>
 
+#include "quiet_stderr.h"
+
 namespace machine {
 namespace {
-
-// Keeps a driver's own diagnostics (ALSA prints several lines when a device
-// is missing) off stderr while it lives.
-class QuietStderr {
- public:
-  QuietStderr() : saved_(dup(STDERR_FILENO)) {
-    std::fflush(stderr);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
-
- private:
-  int saved_;
-};
 
 // About one 70 Hz refresh of samples, as a power of two.
 Uint16 BufferFrames(int rate) {

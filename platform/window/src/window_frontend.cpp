@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "platform/render.h"
 #include "platform/window.h"
 #include "presenter.h"
+#include "quiet_stderr.h"
 
 namespace machine {
 namespace {
@@ -133,9 +135,15 @@ class WindowFrontend final : public Frontend {
   bool OpenWindow() {
     if (presenter_) return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-      Fail(std::string("cannot open a window: ") + SDL_GetError());
-    video_ = true;
+    {
+      QuietStderr quiet;
+      video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!video_) Fail(std::string("cannot open a window: ") + SDL_GetError());
+    // SDL falls back to drivers that show nothing; only asked for, they do.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER"))
+      Fail("cannot open a window: no display");
     try {
       presenter_ = std::make_unique<Presenter>(options_.title, options_.width, options_.height);
     } catch (const std::runtime_error& e) {
