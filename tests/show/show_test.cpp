@@ -1,0 +1,96 @@
+// BUMPSHOW's own failure paths on the real program. None of them shows a
+// picture, so they run without a display and must open no window.
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::pair<std::string, std::string>> kNoDisplay = {
+    {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}};
+
+// No Sound, the device that needs no host audio.
+const char kNoSoundConfig[] = "\x04\x00\x01\x00\xff\xff\xff\xff\xff\xff\x44\xac\x00\x00";
+
+class ShowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           (std::string("show_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  test_files::RunResult Bumpshow(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), BUMPSHOW_BINARY);
+    return test_files::RunIn(dir_, arguments, kNoDisplay);
+  }
+  fs::path dir_;
+};
+
+TEST_F(ShowTest, WrongArgumentCountPrintsTheUsage) {
+  Write("MIDAS.CFG", std::string(kNoSoundConfig, 14));
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{}, {"song.mod", "other.mod"}}) {
+    const auto result = Bumpshow(arguments);
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.out, "Usage:  BUMPSHOW   <filename>\n");
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST_F(ShowTest, MissingConfigurationNeverOpensTheModule) {
+  Write("song.mod", std::string(2000, 'x'));
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (dir_ / "song.mod").c_str(), IN_OPEN), 0);
+
+  const auto result = Bumpshow({"song.mod"});
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.out, "Configuration file not found - run SNDCONF.EXE\n");
+
+  char events[256];
+  EXPECT_LT(read(watch, events, sizeof events), 0) << "the module was opened";
+  close(watch);
+}
+
+TEST_F(ShowTest, ModuleFailuresAreReportedByTheSoundKit) {
+  Write("MIDAS.CFG", std::string(kNoSoundConfig, 14));
+  std::string not_a_module(2000, '\0');
+  not_a_module.replace(1080, 4, "RIFF");
+  Write("noise.mod", not_a_module);
+  // A name longer than the 255 characters a DOS buffer held.
+  const std::string deep =
+      std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c');
+  fs::create_directories(dir_ / deep);
+  struct Case {
+    std::string module;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing.mod", "MIDAS Error: File does not exist\n"},
+      {deep + "/missing.mod", "MIDAS Error: File does not exist\n"},
+      {"noise.mod", "MIDAS Error: Invalid module file\n"},
+  };
+  for (const auto& c : cases) {
+    const auto result = Bumpshow({c.module});
+    EXPECT_EQ(result.code, 1) << c.module;
+    EXPECT_EQ(result.out, c.message) << c.module;
+  }
+}
+
+}  // namespace
