@@ -90,7 +90,7 @@ enum SectionName : int {
 const std::array<Section, kPatternCount>& Sections() {
   static const std::array<Section, kPatternCount> sections = {{
       {"Am F C G",
-       {Chords(kBassVoice, "----------------|----------------|1---------------|1---------------"),
+       {Chords(kBassVoice, ".---------------|----------------|1---------------|1---------------"),
         Drums("----------------|----------------|x-x-x-x-x-x-x-x-|x-x-x-x-x-h-h-hh"),
         Chords(kArpVoice, kArpEighths), Chords(kPadVoice, kWhole)}},
       {"Am F C G",
