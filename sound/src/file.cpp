@@ -76,15 +76,17 @@ ErrorCode File::Read(void* data, std::size_t size) {
   return 0;
 }
 
-ErrorCode File::ReadToEnd(std::vector<std::uint8_t>& data) {
+ErrorCode File::ReadToEnd(std::vector<std::uint8_t>& data, std::size_t max_bytes) {
   std::uint8_t chunk[65536];
-  for (;;) {
+  for (std::size_t total = 0; total <= max_bytes;) {
     const ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return 24;
     if (n == 0) return 0;
     data.insert(data.end(), chunk, chunk + n);
+    total += static_cast<std::size_t>(n);
   }
+  return 0;
 }
 
 ErrorCode File::Write(const void* data, std::size_t size) {

@@ -23,6 +23,10 @@ SoundConfig soundConfig;
 
 namespace {
 
+// Far above any ProTracker module (31 samples of 128 KiB, 128 patterns of
+// 99 channels): a larger file is refused, not read whole.
+constexpr std::size_t kModuleMaxBytes = 64 << 20;
+
 constexpr SoundConfig kDefaults = {-1, -1, -1, -1, -1, 44100, 0, 0, -1};
 int current_device = -1;
 
@@ -110,9 +114,10 @@ Module* LoadModule(const std::string& fileName, ModPlayer* player, void* /*callb
   {
     File file;
     if (ErrorCode code = file.Open(fileName, FileMode::kRead)) SoundError(code);
-    if (ErrorCode code = file.ReadToEnd(data)) SoundError(code);
+    if (ErrorCode code = file.ReadToEnd(data, kModuleMaxBytes)) SoundError(code);
     if (ErrorCode code = file.Close()) SoundError(code);
   }
+  if (data.size() > kModuleMaxBytes) SoundError(15);
   ModulePtr module;
   if (ErrorCode code = ModuleFromMemory(std::move(data), module)) SoundError(code);
   return module.release();

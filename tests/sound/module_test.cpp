@@ -54,6 +54,14 @@ TEST_F(ModuleTest, LoadModuleReportsBadFiles) {
   }
 }
 
+TEST_F(ModuleTest, HugeFileIsRefusedWithoutReadingItWhole) {
+  WriteBytes(Path("huge.mod"), TinyMod());
+  std::filesystem::resize_file(Path("huge.mod"), std::uintmax_t{65} << 20);
+  EXPECT_EQ(ExitCodeOf([&] { sound::LoadModule(Path("huge.mod"), &sound::modPlayer, nullptr); }),
+            1);
+  EXPECT_EQ(machine::TextScreenAsUtf8(), "MIDAS Error: Invalid module file\n");
+}
+
 TEST_F(ModuleTest, HeaderShorterThanItsSizeIsUnexpectedEnd) {
   for (std::size_t size : {std::size_t{0}, std::size_t{1079}, std::size_t{1083}}) {
     std::vector<std::uint8_t> mod = TinyMod();

@@ -31,8 +31,9 @@ class File {
   ErrorCode Open(const std::string& name, FileMode mode);
   // 29 when the file ends first, 24 when the system refuses.
   ErrorCode Read(void* data, std::size_t size);
-  // Appends the rest of the file to data.
-  ErrorCode ReadToEnd(std::vector<std::uint8_t>& data);
+  // Appends the rest of the file to data, but stops once more than
+  // max_bytes were read.
+  ErrorCode ReadToEnd(std::vector<std::uint8_t>& data, std::size_t max_bytes);
   // 28 disk full, 24 any other refusal.
   ErrorCode Write(const void* data, std::size_t size);
   ErrorCode Close();
