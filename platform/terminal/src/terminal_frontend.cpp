@@ -1,0 +1,116 @@
+// The terminal frontend: a real-time clock with 70 Hz refreshes, at which
+// the text screen is shown in the terminal.
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "platform/host_audio.h"
+#include "platform/terminal.h"
+#include "terminal_screen.h"
+
+namespace machine {
+namespace {
+
+constexpr std::int64_t kSecondNs = 1'000'000'000;
+
+std::int64_t RefreshStartNs(std::int64_t refresh) { return refresh * kSecondNs / kRefreshHz; }
+
+class TerminalFrontend : public Frontend {
+ public:
+  explicit TerminalFrontend(const std::string& program_name)
+      : start_(std::chrono::steady_clock::now()), audio_(program_name) {}
+  ~TerminalFrontend() override {
+    audio_.Close();
+    screen_.Stop();
+  }
+
+  std::int64_t NowNs() override {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                start_)
+        .count();
+  }
+  std::int64_t LastRefreshNs() override { return RefreshStartNs(RefreshIndex(NowNs())); }
+
+  void WaitNextRefresh(WaitCause) override {
+    PumpUntil(RefreshStartNs(RefreshIndex(NowNs()) + 1), false);
+    Show();
+  }
+
+  void WaitUntil(std::int64_t deadline_ns, WaitCause) override {
+    for (;;) {
+      const std::int64_t next = RefreshStartNs(RefreshIndex(NowNs()) + 1);
+      if (next > deadline_ns) break;
+      PumpUntil(next, false);
+      Show();
+      if (QuitRequested()) return;
+    }
+    PumpUntil(deadline_ns, false);
+  }
+
+  void WaitForKey() override {
+    Show();
+    PumpUntil(RefreshStartNs(RefreshIndex(NowNs()) + 1), true);
+  }
+
+  TimeOfDay StartTimeOfDay() override { return start_time_; }
+
+  void OpenAudio(const AudioFormat& format, AudioSource source) override {
+    audio_.Open(format, std::move(source));
+    screen_.Invalidate();  // a warning may have been written over the screen
+  }
+  void LockAudio() override { audio_.Lock(); }
+  void UnlockAudio() override { audio_.Unlock(); }
+  void CloseAudio() override { audio_.Close(); }
+
+  void Finish() override {
+    audio_.Close();
+    screen_.Stop();
+  }
+
+ private:
+  static std::int64_t RefreshIndex(std::int64_t ns) { return ns * kRefreshHz / kSecondNs; }
+
+  void Show() {
+    screen_.Start();
+    screen_.Present();
+  }
+
+  // Reads the terminal's input until the deadline (or the first key, when
+  // until_key), queueing the keys; ends early on a quit request.
+  void PumpUntil(std::int64_t deadline_ns, bool until_key) {
+    for (;;) {
+      const std::int64_t left = deadline_ns - NowNs();
+      if (left <= 0 || QuitRequested() || (until_key && KeyQueued())) return;
+      const int timeout_ms = static_cast<int>((left + 999'999) / 1'000'000);
+      if (screen_.started()) {
+        screen_.ReadInput(timeout_ms);
+      } else {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+      }
+    }
+  }
+
+  static TimeOfDay HostTimeOfDay() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const auto hundredths =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() / 10 %
+        100;
+    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(hundredths)};
+  }
+
+  std::chrono::steady_clock::time_point start_;
+  TimeOfDay start_time_ = HostTimeOfDay();
+  HostAudio audio_;
+  terminal::TerminalScreen screen_;
+};
+
+}  // namespace
+
+std::unique_ptr<Frontend> MakeTerminalFrontend(const std::string& program_name) {
+  return std::make_unique<TerminalFrontend>(program_name);
+}
+
+}  // namespace machine

@@ -1,0 +1,135 @@
+#include "terminal_screen.h"
+
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "platform/cp437.h"
+#include "platform/frontend.h"
+#include "terminal_keys.h"
+
+namespace machine::terminal {
+namespace {
+
+// Esc is told from the start of an escape sequence by this pause.
+constexpr int kEscapeDelayMs = 25;
+
+// The running session, for the terminate handler.
+TerminalScreen* active = nullptr;
+std::terminate_handler previous_terminate = nullptr;
+
+void RestoreAndTerminate() {
+  if (active) active->Stop();
+  if (previous_terminate) previous_terminate();
+  std::abort();
+}
+
+// Curses writes UTF-8 only under a UTF-8 character type.
+void UseUtf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
+void TerminalScreen::Start() {
+  if (started_) return;
+  UseUtf8Locale();
+  std::fflush(stdout);
+  initscr();
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  if (has_colors()) start_color();
+  colours_ = std::make_unique<TerminalColours>();
+  started_ = true;
+  valid_ = false;
+  active = this;
+  previous_terminate = std::set_terminate(RestoreAndTerminate);
+  CheckSize();
+}
+
+void TerminalScreen::Stop() {
+  if (!started_) return;
+  started_ = false;
+  curs_set(1);
+  endwin();
+  std::fflush(stdout);
+  if (active == this) {
+    active = nullptr;
+    std::set_terminate(previous_terminate);
+  }
+}
+
+void TerminalScreen::CheckSize() {
+  int rows = 0;
+  int columns = 0;
+  getmaxyx(stdscr, rows, columns);
+  too_small_ = rows < kTextRows || columns < kTextColumns;
+  valid_ = false;
+  erase();
+  if (too_small_) {
+    curs_set(0);
+    mvprintw(0, 0, "This terminal is %dx%d; the program needs at least %dx%d.", columns, rows,
+             kTextColumns, kTextRows);
+    mvprintw(1, 0, "Enlarge it to go on, or press Ctrl+C to quit.");
+  }
+  refresh();
+}
+
+void TerminalScreen::DrawCells() {
+  const std::uint8_t* text = TextMemory();
+  for (int i = 0; i < kTextColumns * kTextRows; ++i) {
+    const std::uint8_t character = text[i * 2];
+    const std::uint8_t attribute = text[i * 2 + 1];
+    if (valid_ && shown_[i * 2] == character && shown_[i * 2 + 1] == attribute) continue;
+    const CellStyle style = colours_->Style(attribute);
+    const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(character)), 0};
+    int pair = style.pair;
+    cchar_t cell;
+    setcchar(&cell, glyph, style.attributes, static_cast<short>(pair), &pair);
+    mvadd_wch(i / kTextColumns, i % kTextColumns, &cell);
+  }
+  std::memcpy(shown_.data(), text, kTextBytes);
+  valid_ = true;
+}
+
+void TerminalScreen::Present() {
+  if (!started_ || too_small_) return;
+  const std::uint64_t fingerprint = ScreenFingerprint();
+  if (valid_ && fingerprint == shown_fingerprint_) return;
+  if (!valid_) clearok(curscr, TRUE);
+  DrawCells();
+  const int row = CursorRow();
+  const int column = CursorColumn();
+  if (row >= 0 && row < kTextRows && column >= 0 && column < kTextColumns) {
+    curs_set(1);
+    move(row, column);
+  } else {
+    curs_set(0);
+  }
+  refresh();
+  shown_fingerprint_ = fingerprint;
+}
+
+bool TerminalScreen::ReadInput(int timeout_ms) {
+  if (!started_) return false;
+  timeout(timeout_ms);
+  wint_t code = 0;
+  const int status = get_wch(&code);
+  if (status == ERR) return false;
+  if (status == KEY_CODE_YES && code == KEY_RESIZE) {
+    CheckSize();
+    return true;
+  }
+  if (!too_small_) QueueTerminalKey(status == KEY_CODE_YES, static_cast<std::uint32_t>(code));
+  return true;
+}
+
+}  // namespace machine::terminal

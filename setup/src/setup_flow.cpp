@@ -1,0 +1,63 @@
+#include "setup/setup_flow.h"
+
+#include <cstdint>
+
+#include "platform/frontend.h"
+#include "platform/machine.h"
+#include "sound/sound.h"
+#include "soundcfg/config_dialog.h"
+#include "soundcfg/config_file.h"
+#include "soundcfg/text_window.h"
+
+namespace setup {
+namespace {
+
+// A quit from the host while the dialog is up leaves no dialog behind to be
+// printed as the program's last screen.
+bool dialog_on_screen = false;
+
+void ClearDialogOnQuit() {
+  if (dialog_on_screen && machine::QuitRequested()) soundcfg::SetVideoMode(machine::kModeText);
+}
+
+}  // namespace
+
+int RunSetup(const std::vector<std::string>& arguments) {
+  sound::SoundSetDefaults();
+  machine::AtExit(ClearDialogOnQuit);
+  dialog_on_screen = true;
+  const int confirmed = soundcfg::RunConfigDialog();
+  dialog_on_screen = false;
+  soundcfg::SetVideoMode(machine::kModeText);
+  if (confirmed == 1) {
+    soundcfg::SaveSoundConfig(kConfigFile);
+    machine::ConsoleWriteLine("Configuration written to MIDAS.CFG");
+  } else {
+    machine::ConsoleWriteLine("Configuration NOT saved");
+  }
+
+  std::int16_t found = 0;
+  if (const sound::ErrorCode code = sound::FileExists(kConfigFile, found)) sound::SoundError(code);
+  if (found != 1) {
+    machine::ConsoleWriteLine("Configuration file not found - run SNDCONF.EXE");
+    return 1;
+  }
+  if (arguments.size() < 2) {
+    machine::ConsoleWriteLine("No module file given - nothing to test-play");
+    return 0;
+  }
+
+  sound::SoundSetDefaults();
+  soundcfg::LoadSoundConfig(kConfigFile);
+  sound::SoundInit();
+  sound::Module* module = sound::LoadModule(arguments[1], &sound::modPlayer, nullptr);
+  sound::PlayModule(module, 0);
+  machine::ConsoleWriteLine("Playing - press Enter to stop");
+  machine::ReadLineWithEcho();
+  sound::StopModule(module);
+  sound::FreeModule(module);
+  sound::SoundClose();
+  return 0;
+}
+
+}  // namespace setup

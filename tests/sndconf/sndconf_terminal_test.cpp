@@ -1,0 +1,225 @@
+// The real sndconf in a terminal: tmux runs it, send-keys types, and
+// capture-pane reads the screen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Bytes;
+using testing_support::ReadBytes;
+
+std::string Quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// One tmux server of its own, running sndconf in `dir` in a terminal of the
+// given size. The shell around it records the exit status and the terminal
+// settings before and after.
+class TerminalSession {
+ public:
+  TerminalSession(const fs::path& dir, const std::string& arguments, int columns = 80,
+                  int rows = 25, const std::string& prefix = "")
+      : dir_(dir), socket_(control_.path() / "tmux") {
+    const std::string program = "echo $$ > " + Quote((control_.path() / "pid").string()) +
+                                "; exec " + prefix + " " + Quote(SNDCONF_PATH) + " " + arguments;
+    const std::string shell = "cd " + Quote(dir.string()) + " && stty -g > " +
+                              Quote(File("stty.before")) +
+                              "; env -u BLASTER -u ULTRASND LANG=C.UTF-8 TERM=xterm-256color "
+                              "SDL_AUDIODRIVER=dummy sh -c " +
+                              Quote(program) + "; echo $? > " + Quote(File("status")) +
+                              "; stty -g > " + Quote(File("stty.after")) + "; exec sleep 600";
+    Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+         Quote(shell));
+  }
+  ~TerminalSession() { Tmux("kill-server"); }
+
+  // Key names as tmux knows them (Enter, Escape, Up, BSpace, C-c).
+  void Keys(const std::string& names) { Tmux("send-keys " + names); }
+  void Type(const std::string& text) { Tmux("send-keys -l " + Quote(text)); }
+  void Resize(int columns, int rows) {
+    Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
+  void Signal(int signal) {
+    std::ifstream in(control_.path() / "pid");
+    int pid = 0;
+    in >> pid;
+    ASSERT_GT(pid, 0);
+    kill(pid, signal);
+  }
+
+  std::string Screen(bool colours = false) {
+    return Tmux(std::string("capture-pane -p") + (colours ? " -e" : ""));
+  }
+  // Waits until the screen shows the text.
+  bool WaitFor(const std::string& text) {
+    return Poll([&] { return Screen().find(text) != std::string::npos; });
+  }
+  // Waits for the program's end and gives its exit status, or -1.
+  int ExitStatus() {
+    if (!Poll([&] { return fs::exists(File("stty.after")); })) return -1;
+    std::ifstream in(File("status"));
+    int status = -1;
+    in >> status;
+    return status;
+  }
+  bool TerminalRestored() {
+    return ReadBytes(File("stty.before")) == ReadBytes(File("stty.after"));
+  }
+
+ private:
+  std::string File(const char* name) const { return (control_.path() / name).string(); }
+  std::string Tmux(const std::string& command) {
+    return Output("tmux -f /dev/null -S " + Quote(socket_.string()) + " " + command + " 2>&1");
+  }
+  template <typename Done>
+  static bool Poll(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  testing_support::ScratchDir control_;
+  fs::path dir_;
+  fs::path socket_;
+};
+
+class SndconfTerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_support::WriteModule(dir_.path() / "song.mod"); }
+  fs::path Config() const { return dir_.path() / "MIDAS.CFG"; }
+  testing_support::ScratchDir dir_;
+};
+
+TEST_F(SndconfTerminalTest, DialogSavesAndPlaysUntilEnter) {
+  TerminalSession session(dir_.path(), "song.mod");
+  ASSERT_TRUE(session.WaitFor("Select Sound Card")) << session.Screen();
+  const std::string screen = session.Screen();
+  EXPECT_NE(screen.find("                    MIDAS Sound System v0.40a configuration\n"
+                        "                    ───────────────────────────────────────\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(
+      screen.find("      █ │ No Sound                                                     │ █\n"),
+      std::string::npos)
+      << screen;
+  // Blue background, cyan title: the 256-colour forms of 10h and 13h.
+  const std::string coloured = session.Screen(true);
+  const std::string first_row = coloured.substr(0, coloured.find('\n'));
+  EXPECT_NE(first_row.find("48;5;19"), std::string::npos) << first_row;
+  EXPECT_NE(first_row.find("38;5;37"), std::string::npos) << first_row;
+
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitFor("Select Sound Card I/O Port Address"));
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitFor("Select Sound Card IRQ Number"));
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitFor("Select Sound Card DMA Channel Number"));
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitFor("Select mixing rate"));
+  session.Keys("Down Enter");
+  ASSERT_TRUE(session.WaitFor("Enter Mixing Rate (in DECIMAL)"));
+  session.Type("2205x");
+  session.Keys("BSpace");
+  session.Type("0");
+  ASSERT_TRUE(session.WaitFor("│22050 "));
+  session.Keys("Enter");
+  ASSERT_TRUE(session.WaitFor("Select output mode"));
+  session.Keys("Down Enter");
+  ASSERT_TRUE(session.WaitFor("Playing - press Enter to stop")) << session.Screen();
+  session.Type("é½");
+  ASSERT_TRUE(session.WaitFor("é½"));
+  session.Keys("Enter");
+
+  EXPECT_EQ(session.ExitStatus(), 0);
+  EXPECT_TRUE(session.TerminalRestored());
+  EXPECT_EQ(session.Screen().substr(0, 70),
+            "Configuration written to MIDAS.CFG\nPlaying - press Enter to stop\né½\n");
+  const Bytes expected = {0x03, 0x00, 0x05, 0x00, 0x20, 0x02, 0x05,
+                          0x00, 0x05, 0x00, 0x22, 0x56, 0x0A, 0x00};
+  EXPECT_EQ(ReadBytes(Config()), expected);
+}
+
+TEST_F(SndconfTerminalTest, CancelWithoutAFileWritesNothing) {
+  TerminalSession session(dir_.path(), "");
+  ASSERT_TRUE(session.WaitFor("Select Sound Card"));
+  session.Keys("Escape");
+  EXPECT_EQ(session.ExitStatus(), 1);
+  EXPECT_TRUE(session.TerminalRestored());
+  EXPECT_EQ(session.Screen().substr(0, 71),
+            "Configuration NOT saved\nConfiguration file not found - run SNDCONF.EXE\n");
+  EXPECT_FALSE(fs::exists(Config()));
+}
+
+TEST_F(SndconfTerminalTest, UnwritableFileIsAnErrorAndStaysAsItWas) {
+  testing_support::WriteBytes(Config(), testing_support::kBlaster16Config);
+  fs::permissions(Config(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                   fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  // Permissions do not stop root: run as nobody then.
+  const std::string prefix =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  TerminalSession session(dir_.path(), "song.mod", 80, 25, prefix);
+  ASSERT_TRUE(session.WaitFor("Select Sound Card")) << session.Screen();
+  session.Keys("Down Enter");  // No Sound
+  EXPECT_EQ(session.ExitStatus(), 1);
+  EXPECT_TRUE(session.TerminalRestored());
+  EXPECT_EQ(session.Screen().substr(0, 34), "MIDAS Error: Unable to write file\n");
+  EXPECT_EQ(ReadBytes(Config()), testing_support::kBlaster16Config);
+}
+
+TEST_F(SndconfTerminalTest, SignalsEndTheProgramAndRestoreTheTerminal) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    TerminalSession session(dir_.path(), "song.mod");
+    ASSERT_TRUE(session.WaitFor("Select Sound Card"));
+    if (signal == SIGINT) {
+      session.Keys("C-c");
+    } else {
+      session.Signal(signal);
+    }
+    EXPECT_EQ(session.ExitStatus(), 0) << signal;
+    EXPECT_TRUE(session.TerminalRestored()) << signal;
+    EXPECT_EQ(session.Screen().find_first_not_of('\n'), std::string::npos) << session.Screen();
+  }
+}
+
+TEST_F(SndconfTerminalTest, SmallTerminalWaitsForAResize) {
+  TerminalSession session(dir_.path(), "", 60, 20);
+  ASSERT_TRUE(session.WaitFor("This terminal is 60x20; the program needs at least 80x25."))
+      << session.Screen();
+  session.Keys("Escape");  // not taken while the screen cannot be seen
+  session.Resize(100, 30);
+  ASSERT_TRUE(session.WaitFor("Select Sound Card")) << session.Screen();
+  EXPECT_NE(session.Screen().find("      █ │ Sound Blaster 16 (DSP v4.00+)"), std::string::npos);
+  session.Keys("Up Up Up Up Up Up Up Up Up Up Enter Down Enter");  // UltraSound at 230h
+  ASSERT_TRUE(session.WaitFor("Select output mode"));
+  session.Keys("Enter");
+  EXPECT_EQ(session.ExitStatus(), 0);
+  const Bytes expected = {0x00, 0x00, 0x01, 0x00, 0x30, 0x02, 0xFF,
+                          0xFF, 0xFF, 0xFF, 0x44, 0xAC, 0x09, 0x00};
+  EXPECT_EQ(ReadBytes(Config()), expected);
+}
+
+}  // namespace
