@@ -8,14 +8,6 @@
 namespace pictures {
 namespace {
 
-double SegmentDistance(const Segment& s, double px, double py) {
-  const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
-  const double len2 = dx * dx + dy * dy;
-  double u = len2 > 0 ? ((px - s.x0) * dx + (py - s.y0) * dy) / len2 : 0.0;
-  u = std::clamp(u, 0.0, 1.0);
-  return std::hypot(px - (s.x0 + u * dx), py - (s.y0 + u * dy));
-}
-
 // 1 at 0, falling as a half cosine to 0 at 1.
 double CosineFall(double u) {
   if (u <= 0) return 1.0;
@@ -36,14 +28,25 @@ double Hash(unsigned seed, int x, int y) {
 
 }  // namespace
 
+double DistanceToSegments(const std::vector<Segment>& segments, double x, double y) {
+  double nearest = std::numeric_limits<double>::max();
+  for (const Segment& s : segments) {
+    const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+    const double len2 = dx * dx + dy * dy;
+    const double u =
+        len2 > 0 ? std::clamp(((x - s.x0) * dx + (y - s.y0) * dy) / len2, 0.0, 1.0) : 0.0;
+    nearest = std::min(nearest, std::hypot(x - (s.x0 + u * dx), y - (s.y0 + u * dy)));
+  }
+  return nearest;
+}
+
 void HeightField::Fill(double value) { std::fill(h_.begin(), h_.end(), value); }
 
 void HeightField::AddStrokes(const std::vector<Segment>& strokes, double core, double bevel,
                              double height) {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      double d = std::numeric_limits<double>::max();
-      for (const Segment& s : strokes) d = std::min(d, SegmentDistance(s, x, y));
+      const double d = DistanceToSegments(strokes, x, y);
       at(x, y) += height * CosineFall((d - core) / bevel);
     }
   }

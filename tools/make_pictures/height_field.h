@@ -9,6 +9,9 @@
 
 namespace pictures {
 
+// Distance from (x, y) to the nearest of the segments.
+double DistanceToSegments(const std::vector<Segment>& segments, double x, double y);
+
 class HeightField {
  public:
   HeightField() : h_(kWidth * kHeight, 0.0) {}

@@ -73,18 +73,6 @@ std::vector<std::uint8_t> Lamp() {
   return out;
 }
 
-// Distance from (x, y) to the nearest of the segments.
-double Distance(const std::vector<Segment>& segments, double x, double y) {
-  double d = 1e9;
-  for (const Segment& s : segments) {
-    const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
-    const double u =
-        std::clamp(((x - s.x0) * dx + (y - s.y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-    d = std::min(d, std::hypot(x - (s.x0 + u * dx), y - (s.y0 + u * dy)));
-  }
-  return d;
-}
-
 // A floor of grid lines running to a vanishing point on the horizon.
 std::vector<Segment> FloorGrid(double horizon) {
   std::vector<Segment> lines;
@@ -117,7 +105,7 @@ std::vector<std::uint8_t> Closing() {
       double v = 0.45 * std::exp(-std::abs(above) / (above > 0 ? 30.0 : 10.0));
       if (y > kHorizon) {
         const double fade = std::min(1.0, (y - kHorizon) / 50.0);
-        v += 0.6 * fade * std::max(0.0, 1 - Distance(grid, x, y) / 1.2);
+        v += 0.6 * fade * std::max(0.0, 1 - DistanceToSegments(grid, x, y) / 1.2);
       }
       const double raised = std::clamp(letters.at(x, y) * 3, 0.0, 1.0);
       // Chrome-like faces: bright at the top of the letters, darker below.
