@@ -41,12 +41,12 @@ class TerminalSession {
       : dir_(dir), socket_(control_.path() / "tmux") {
     const std::string program = "echo $$ > " + Quote((control_.path() / "pid").string()) +
                                 "; exec " + prefix + " " + Quote(SNDCONF_PATH) + " " + arguments;
-    const std::string shell = "cd " + Quote(dir.string()) + " && stty -g > " +
-                              Quote(File("stty.before")) +
-                              "; env -u BLASTER -u ULTRASND LANG=C.UTF-8 TERM=xterm-256color "
-                              "SDL_AUDIODRIVER=dummy sh -c " +
-                              Quote(program) + "; echo $? > " + Quote(File("status")) +
-                              "; stty -g > " + Quote(File("stty.after")) + "; exec sleep 600";
+    const std::string shell =
+        "cd " + Quote(dir.string()) + " && stty -g > " + Quote(File("stty.before")) +
+        "; env -u BLASTER -u ULTRASND LANG=C.UTF-8 TERM=xterm-256color "
+        "SDL_AUDIODRIVER=dummy sh -c " +
+        Quote(program) + "; echo $? > " + Quote(File("status")) + "; stty -g > " +
+        Quote(File("stty.after")) + "; : > " + Quote(File("done")) + "; exec sleep 600";
     Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
          Quote(shell));
   }
@@ -75,7 +75,7 @@ class TerminalSession {
   }
   // Waits for the program's end and gives its exit status, or -1.
   int ExitStatus() {
-    if (!Poll([&] { return fs::exists(File("stty.after")); })) return -1;
+    if (!Poll([&] { return fs::exists(File("done")); })) return -1;
     std::ifstream in(File("status"));
     int status = -1;
     in >> status;
