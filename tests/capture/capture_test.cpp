@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "read_files.h"
+#include "run_program.h"
+#include "tiny_module.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_files::RunIn;
+
+// The configuration bytes of a Sound Blaster 16 at 220h, IRQ 5, DMA 1.
+std::vector<std::uint8_t> SoundBlasterConfig(std::uint16_t rate, std::uint16_t output_mode) {
+  return {3,
+          0,
+          5,
+          0,
+          0x20,
+          2,
+          5,
+          0,
+          1,
+          0,
+          static_cast<std::uint8_t>(rate),
+          static_cast<std::uint8_t>(rate >> 8),
+          static_cast<std::uint8_t>(output_mode),
+          0};
+}
+
+void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+class CaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        fs::path(::testing::TempDir()) /
+        (std::string("capture_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    WriteFile(dir_ / "tiny.mod", test_files::TinyModule());
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+
+  test_files::RunResult Capture(std::vector<std::string> arguments,
+                                const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    arguments.insert(arguments.begin(), CAPTURE_BINARY);
+    return RunIn(dir_, arguments, env);
+  }
+
+  fs::path dir_;
+};
+
+// The shortest part of the show, so that each run stays quick.
+constexpr const char* kPart = "credits";
+
+TEST_F(CaptureTest, BadCommandLinesGiveTheUsageAndCode2) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"a.mod", "b.mod"},
+      {"--bogus", "tiny.mod"},
+      {"--out"},
+      {"--frames", "5-2", "tiny.mod"},
+      {"--frames", "0-3", "tiny.mod"},
+      {"--frames", "7", "tiny.mod"},
+      {"--time", "24:00:00", "tiny.mod"},
+      {"--time", "12:5:00", "tiny.mod"},
+      {"--only", "nothing", "tiny.mod"},
+  };
+  for (const auto& arguments : cases) {
+    std::string joined;
+    for (const auto& a : arguments) joined += a + " ";
+    SCOPED_TRACE(joined);
+    const auto result = Capture(arguments);
+    EXPECT_EQ(result.code, 2);
+    EXPECT_NE(result.err.find("usage: bumpshow-capture"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(dir_ / "capture"));
+  }
+}
+
+TEST_F(CaptureTest, VideoWithoutFfmpegIsRefusedBeforeTheRun) {
+  fs::create_directories(dir_ / "empty_path");
+  const auto result =
+      Capture({"--video", "show.mp4", "tiny.mod"}, {{"PATH", (dir_ / "empty_path").string()}});
+  EXPECT_EQ(result.code, 1);
+  EXPECT_NE(result.err.find("ffmpeg"), std::string::npos) << result.err;
+  EXPECT_FALSE(fs::exists(dir_ / "capture"));
+}
+
+struct Manifest {
+  std::vector<std::int64_t> numbers, ms;
+  std::vector<std::string> modes, causes;
+};
+
+Manifest ReadManifest(const fs::path& path) {
+  Manifest m;
+  for (const std::string& line : test_files::ReadLines(path)) {
+    std::istringstream fields(line);
+    std::int64_t number, ms;
+    std::string mode, cause;
+    fields >> number >> ms >> mode >> cause;
+    m.numbers.push_back(number);
+    m.ms.push_back(ms);
+    m.modes.push_back(mode);
+    m.causes.push_back(cause);
+  }
+  return m;
+}
+
+// Largest distance of a sample from silence.
+int Loudness(const test_files::Wav& wav) {
+  int peak = 0;
+  if (wav.bits == 8) {
+    for (std::uint8_t b : wav.data) peak = std::max(peak, std::abs(b - 128));
+  } else {
+    for (std::size_t i = 0; i + 1 < wav.data.size(); i += 2)
+      peak =
+          std::max(peak, std::abs(static_cast<std::int16_t>(wav.data[i] | wav.data[i + 1] << 8)));
+  }
+  return peak;
+}
+
+TEST_F(CaptureTest, ShortRunWritesFramesAndTheSoundOfTheConfiguredCard) {
+  struct Case {
+    std::uint16_t rate, output_mode;
+    unsigned channels, bits;
+  };
+  for (const Case c : {Case{44100, 10, 2, 16}, Case{22050, 5, 1, 8}}) {
+    SCOPED_TRACE(c.rate);
+    WriteFile(dir_ / "MIDAS.CFG", SoundBlasterConfig(c.rate, c.output_mode));
+    fs::remove_all(dir_ / "cap");
+    const auto result =
+        Capture({"--only", kPart, "--out", "cap", "--frames", "2-3", "--wav", "s.wav", "tiny.mod"});
+    ASSERT_EQ(result.code, 0) << result.err;
+
+    const Manifest m = ReadManifest(dir_ / "cap" / "frames.tsv");
+    ASSERT_GT(m.numbers.size(), 3u);
+    for (std::size_t i = 0; i < m.numbers.size(); ++i) {
+      ASSERT_EQ(m.numbers[i], static_cast<std::int64_t>(i + 1));
+      if (i > 0) {
+        ASSERT_GE(m.ms[i], m.ms[i - 1]);
+      }
+      ASSERT_TRUE(m.modes[i] == "13h" || m.modes[i] == "3") << m.modes[i];
+    }
+    // Only the chosen frames' images.
+    std::vector<std::string> images;
+    for (const auto& entry : fs::directory_iterator(dir_ / "cap"))
+      if (entry.path().extension() == ".png") images.push_back(entry.path().filename());
+    std::sort(images.begin(), images.end());
+    EXPECT_EQ(images, (std::vector<std::string>{"000002.png", "000003.png"}));
+
+    const test_files::Wav wav = test_files::ReadWav(dir_ / "s.wav");
+    ASSERT_TRUE(wav.valid);
+    EXPECT_EQ(wav.rate, c.rate);
+    EXPECT_EQ(wav.channels, c.channels);
+    EXPECT_EQ(wav.bits, c.bits);
+    EXPECT_GT(Loudness(wav), c.bits == 8 ? 8 : 2000);
+    // The sound lasts as long as the run, to within one refresh.
+    const double seconds = static_cast<double>(wav.data.size()) / wav.block_align / wav.rate;
+    EXPECT_NEAR(seconds * 1000, static_cast<double>(m.ms.back()), 1000.0 / 70 + 1);
+  }
+}
+
+TEST_F(CaptureTest, TheTimeOfDayDecidesTheRandomDraws) {
+  WriteFile(dir_ / "MIDAS.CFG", SoundBlasterConfig(22050, 9));
+  const auto run = [&](const char* out, const char* time) {
+    const auto result = Capture({"--only", "spiral", "--time", time, "--out", out, "--frames",
+                                 "1-40", "--wav", std::string(out) + ".wav", "tiny.mod"});
+    ASSERT_EQ(result.code, 0) << result.err;
+  };
+  run("first", "07:30:15");
+  run("again", "07:30:15");
+  run("later", "07:30:16");
+  const auto same = [&](const char* other) {
+    for (const auto& entry : fs::directory_iterator(dir_ / "first"))
+      if (test_files::ReadBytes(entry.path()) !=
+          test_files::ReadBytes(dir_ / other / entry.path().filename()))
+        return false;
+    return true;
+  };
+  const auto files = std::distance(fs::directory_iterator(dir_ / "first"), {});
+  ASSERT_GE(files, 41);  // 40 images and frames.tsv
+  EXPECT_TRUE(same("again"));
+  EXPECT_EQ(test_files::ReadBytes(dir_ / "first.wav"), test_files::ReadBytes(dir_ / "again.wav"));
+  EXPECT_FALSE(same("later"));
+}
+
+// The program's path on PATH, or empty.
+fs::path OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (fs::exists(fs::path(dir) / program)) return fs::path(dir) / program;
+  return {};
+}
+
+TEST_F(CaptureTest, VideoShowsTheChosenFramesAtTheirTimesWithTheSound) {
+  const fs::path ffprobe = OnPath("ffprobe");
+  if (OnPath("ffmpeg").empty() || ffprobe.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  WriteFile(dir_ / "MIDAS.CFG", SoundBlasterConfig(22050, 9));
+  const auto result = Capture(
+      {"--only", kPart, "--out", "cap", "--frames", "3-12", "--video", "v.mkv", "tiny.mod"});
+  ASSERT_EQ(result.code, 0) << result.err;
+  // Frames 3 to 12 run from frame 3's time to frame 13's.
+  const Manifest m = ReadManifest(dir_ / "cap" / "frames.tsv");
+  ASSERT_GT(m.ms.size(), 13u);
+  const double seconds = static_cast<double>(m.ms[12] - m.ms[2]) / 1000;
+
+  const auto probe = RunIn(dir_, {ffprobe.string(), "-v", "error", "-count_frames", "-show_entries",
+                                  "stream=codec_type,width,height,r_frame_rate,nb_read_frames",
+                                  "-of", "csv=p=0", "v.mkv"});
+  std::istringstream lines(probe.out);
+  std::string video, audio;
+  std::getline(lines, video);
+  std::getline(lines, audio);
+  EXPECT_EQ(video.rfind("video,960,720,70/1,", 0), 0u) << probe.out;
+  EXPECT_EQ(audio.rfind("audio,", 0), 0u) << probe.out;
+  const double frames = std::stod(video.substr(video.rfind(',') + 1));
+  EXPECT_NEAR(frames / 70, seconds, 1.5 / 70) << probe.out;
+}
+
+}  // namespace

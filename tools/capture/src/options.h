@@ -1,0 +1,34 @@
+// bumpshow-capture's command line.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace capture {
+
+struct Options {
+  std::string out_dir = "capture";
+  std::int64_t first_frame = 1;
+  std::int64_t last_frame = std::numeric_limits<std::int64_t>::max();
+  std::string only;
+  machine::TimeOfDay time{12, 0, 0, 0};
+  std::string wav;
+  std::string video;
+  bool help = false;
+  std::string module;
+};
+
+inline constexpr const char* kUsage =
+    "usage: bumpshow-capture [--out DIR] [--frames FIRST-LAST] [--only NAME] "
+    "[--time HH:MM:SS] [--wav FILE] [--video FILE] MODULE";
+
+// Parses the arguments after the program name; on a mistake, error says
+// what is wrong and nothing is returned.
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error);
+
+}  // namespace capture
