@@ -144,36 +144,38 @@ class WindowFrontend final : public Frontend {
     const std::string driver = SDL_GetCurrentVideoDriver();
     if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER"))
       Fail("cannot open a window: no display");
+    // A display that tells its refresh rate gets the accelerated renderer
+    // and, when presents wait for its retrace, vsync pacing. A virtual one
+    // (Xvfb tells none) gets the CPU scaler and the clock.
+    SDL_DisplayMode mode{};
+    const int hz = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
+    if (hz <= 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     try {
-      presenter_ = std::make_unique<Presenter>(options_.title, options_.width, options_.height);
+      presenter_ =
+          std::make_unique<Presenter>(options_.title, options_.width, options_.height, hz > 0);
     } catch (const std::runtime_error& e) {
       Fail(std::string("cannot open a window: ") + e.what());
     }
     SDL_StartTextInput();
-    Calibrate();
+    if (hz > 0) Calibrate(hz);
     return true;
   }
 
   // Vsync paces the refreshes when presents block for about the display's
-  // own period; otherwise (no known rate, a virtual display) the clock does.
-  void Calibrate() {
-    const int hz = presenter_->DisplayRefreshHz();
+  // own period; otherwise the clock does.
+  void Calibrate(int hz) {
     std::vector<std::int64_t> gaps;
-    if (hz > 0) {
-      RenderScreen(picture_, true);
-      presenter_->Upload(picture_);
-      std::int64_t t = NowNs();
-      for (int i = 0; i < kCalibrationPresents; ++i) {
-        presenter_->Present();
-        const std::int64_t next = NowNs();
-        gaps.push_back(next - t);
-        t = next;
-      }
-      std::sort(gaps.begin(), gaps.end());
+    std::int64_t t = NowNs();
+    for (int i = 0; i < kCalibrationPresents; ++i) {
+      presenter_->Present();
+      const std::int64_t next = NowNs();
+      gaps.push_back(next - t);
+      t = next;
     }
-    const std::int64_t nominal = hz > 0 ? 1'000'000'000 / hz : 0;
-    const std::int64_t median = gaps.empty() ? 0 : gaps[gaps.size() / 2];
-    vsync_ = hz > 0 && median > nominal * 3 / 4 && median < nominal * 5 / 4;
+    std::sort(gaps.begin(), gaps.end());
+    const std::int64_t nominal = 1'000'000'000 / hz;
+    const std::int64_t median = gaps[gaps.size() / 2];
+    vsync_ = median > nominal * 3 / 4 && median < nominal * 5 / 4;
     presenter_->SetVsync(vsync_);
     if (vsync_) {
       vsync_ns_ = median;
