@@ -1,0 +1,55 @@
+#include "platform/host_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace machine {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits up to a second for the callback count to pass a value.
+bool CalledBeyond(const std::atomic<int>& calls, int value) {
+  for (int i = 0; i < 100 && calls.load() <= value; ++i) std::this_thread::sleep_for(10ms);
+  return calls.load() > value;
+}
+
+TEST(HostAudio, PullsTheSourceInTheRequestedFormatUntilClosed) {
+  HostAudio audio("bumpshow");
+  std::atomic<int> calls{0};
+  std::atomic<std::size_t> bytes{0};
+  testing::internal::CaptureStderr();
+  for (int round = 0; round < 2; ++round) {
+    audio.Open({22050, 2, 16}, [&](std::span<std::uint8_t> out) {
+      std::fill(out.begin(), out.end(), 0);
+      bytes = out.size();
+      ++calls;
+    });
+    ASSERT_TRUE(audio.IsOpen());
+    ASSERT_TRUE(CalledBeyond(calls, calls.load()));
+    // 22050 / 70 is about 315 frames: 256 of 4 bytes.
+    EXPECT_EQ(bytes.load(), 256u * 4);
+
+    audio.Lock();
+    const int locked_at = calls.load();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(calls.load(), locked_at);
+    audio.Unlock();
+    EXPECT_TRUE(CalledBeyond(calls, locked_at));
+
+    audio.Close();
+    const int closed_at = calls.load();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(calls.load(), closed_at);
+  }
+  // Without a device: one warning for the whole run, however often opened.
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(err.empty() || err == "bumpshow: no audio device; playing silently\n") << err;
+}
+
+}  // namespace
+}  // namespace machine
