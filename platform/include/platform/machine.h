@@ -124,7 +124,6 @@ void OpenAudio(const AudioFormat& format, AudioSource source);
 void LockAudio();
 void UnlockAudio();
 void CloseAudio();
-bool AudioOpen();
 
 // ---- program lifecycle -------------------------------------------------
 // Ends the program with an exit code; unwinds to the machine's entry.
