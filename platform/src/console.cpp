@@ -32,13 +32,19 @@ void LineFeed() {
 void PutChar(std::uint8_t c) {
   auto& s = S();
   switch (c) {
-    case '\r': s.cursor_column = 0; return;
-    case '\n': LineFeed(); return;
+    case '\r':
+      s.cursor_column = 0;
+      return;
+    case '\n':
+      LineFeed();
+      return;
     case '\b':
       if (s.cursor_column > 0) --s.cursor_column;
       return;
-    case 7: return;  // bell
-    default: break;
+    case 7:
+      return;  // bell
+    default:
+      break;
   }
   if (s.cursor_row >= kTextRows) s.cursor_row = kTextRows - 1;
   if (s.mode == kModeText) {

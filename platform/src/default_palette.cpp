@@ -14,12 +14,12 @@ void FillHueBlock(Dac& dac, int first, int low, const int (&mid)[3], int high) {
     dac.rgb[index][2] = static_cast<std::uint8_t>(b);
     ++index;
   };
-  for (int s = 0; s < 4; ++s) put(rise[s], low, high);       // blue to magenta
-  for (int s = 4; s > 0; --s) put(high, low, rise[s]);       // magenta to red
-  for (int s = 0; s < 4; ++s) put(high, rise[s], low);       // red to yellow
-  for (int s = 4; s > 0; --s) put(rise[s], high, low);       // yellow to green
-  for (int s = 0; s < 4; ++s) put(low, high, rise[s]);       // green to cyan
-  for (int s = 4; s > 0; --s) put(low, rise[s], high);       // cyan to blue
+  for (int s = 0; s < 4; ++s) put(rise[s], low, high);  // blue to magenta
+  for (int s = 4; s > 0; --s) put(high, low, rise[s]);  // magenta to red
+  for (int s = 0; s < 4; ++s) put(high, rise[s], low);  // red to yellow
+  for (int s = 4; s > 0; --s) put(rise[s], high, low);  // yellow to green
+  for (int s = 0; s < 4; ++s) put(low, high, rise[s]);  // green to cyan
+  for (int s = 4; s > 0; --s) put(low, rise[s], high);  // cyan to blue
 }
 
 Dac BuildDefaultPalette() {

@@ -223,11 +223,16 @@ std::uint64_t ScreenFingerprint() {
 
 const char* WaitCauseName(WaitCause cause) {
   switch (cause) {
-    case WaitCause::kFrame: return "frame";
-    case WaitCause::kWait: return "wait";
-    case WaitCause::kRetrace: return "retrace";
-    case WaitCause::kKey: return "key";
-    case WaitCause::kExit: return "exit";
+    case WaitCause::kFrame:
+      return "frame";
+    case WaitCause::kWait:
+      return "wait";
+    case WaitCause::kRetrace:
+      return "retrace";
+    case WaitCause::kKey:
+      return "key";
+    case WaitCause::kExit:
+      return "exit";
   }
   return "?";
 }

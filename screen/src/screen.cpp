@@ -12,7 +12,8 @@ namespace {
 
 std::array<std::uint16_t, kHeight> BuildRowOffsets() {
   std::array<std::uint16_t, kHeight> rows{};
-  for (int y = 0; y < kHeight; ++y) rows[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * kWidth);
+  for (int y = 0; y < kHeight; ++y)
+    rows[static_cast<std::size_t>(y)] = static_cast<std::uint16_t>(y * kWidth);
   return rows;
 }
 
@@ -69,8 +70,7 @@ void WaitRetrace() {
   }
 }
 
-void HLine(std::int16_t x1, std::int16_t x2, std::int16_t y, std::uint8_t colour,
-           ScreenPage page) {
+void HLine(std::int16_t x1, std::int16_t x2, std::int16_t y, std::uint8_t colour, ScreenPage page) {
   const int start = y * 256 + y * 64 + x1;
   const int count = x2 - x1;
   if (count > 0) std::memset(page + start, colour, static_cast<std::size_t>(count));

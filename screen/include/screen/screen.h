@@ -49,8 +49,7 @@ void GetPaletteColour(std::uint8_t index, std::uint8_t& red, std::uint8_t& green
 void WaitRetrace();
 
 // Columns x1 to x2 - 1 of row y; a run past column 319 goes on in the next row.
-void HLine(std::int16_t x1, std::int16_t x2, std::int16_t y, std::uint8_t colour,
-           ScreenPage page);
+void HLine(std::int16_t x1, std::int16_t x2, std::int16_t y, std::uint8_t colour, ScreenPage page);
 inline void PutPixel(std::int16_t x, std::int16_t y, std::uint8_t colour, ScreenPage page) {
   page[RowOffset[static_cast<std::size_t>(y)] + x] = colour;
 }
