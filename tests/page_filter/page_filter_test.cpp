@@ -136,6 +136,24 @@ TEST(BlurFadePage, ZeroAndUniformPages) {
   EXPECT_EQ(out[63680], (4 * 90 + (6 * 90) / 2) / 8 - 4);
 }
 
+void ExpectMatchesReference(const Page& page, std::uint8_t fade) {
+  Page want(kPageBytes, 0x5A);
+  Page got(kPageBytes, 0x5A);
+  ReferenceBlurFade(page.data(), want.data(), fade);
+  BlurFadePage(page.data(), got.data(), fade);
+  ASSERT_EQ(got, want) << "separate destination";
+
+  Page in_place_want = page;
+  ReferenceBlurFade(in_place_want.data(), in_place_want.data(), fade);
+  Page in_place = page;
+  BlurFadePage(in_place.data(), in_place.data(), fade);
+  ASSERT_EQ(in_place, in_place_want) << "in place";
+  if (fade >= 1 && fade <= 127) {
+    for (int i = 320; i <= 63680; ++i)
+      ASSERT_LE(in_place[static_cast<std::size_t>(i)], 255 - fade) << i;
+  }
+}
+
 TEST(BlurFadePage, MatchesReferenceOnRandomPages) {
   std::mt19937 rng(1234);
   for (int round = 0; round < 24; ++round) {
@@ -151,22 +169,17 @@ TEST(BlurFadePage, MatchesReferenceOnRandomPages) {
     }
     const auto fade = static_cast<std::uint8_t>(round < 8 ? round : rng() % 256);
     SCOPED_TRACE(testing::Message() << "round " << round << " fade " << int{fade});
+    ExpectMatchesReference(page, fade);
+  }
+}
 
-    Page want(kPageBytes, 0x5A);
-    Page got(kPageBytes, 0x5A);
-    ReferenceBlurFade(page.data(), want.data(), fade);
-    BlurFadePage(page.data(), got.data(), fade);
-    ASSERT_EQ(got, want) << "separate destination";
-
-    Page in_place_want = page;
-    ReferenceBlurFade(in_place_want.data(), in_place_want.data(), fade);
-    Page in_place = page;
-    BlurFadePage(in_place.data(), in_place.data(), fade);
-    ASSERT_EQ(in_place, in_place_want) << "in place";
-    if (fade >= 1 && fade <= 127) {
-      for (int i = 320; i <= 63680; ++i)
-        ASSERT_LE(in_place[static_cast<std::size_t>(i)], 255 - fade) << i;
-    }
+TEST(BlurFadePage, MatchesReferenceWhereTheChainKeepsItsStart) {
+  // With a fade this large a flat page makes the chain of left neighbours
+  // swing between two values, so it never forgets where it started.
+  for (const auto& [value, fade] :
+       std::vector<std::pair<std::uint8_t, std::uint8_t>>{{137, 128}, {120, 200}, {200, 200}}) {
+    SCOPED_TRACE(testing::Message() << int{value} << " fade " << int{fade});
+    ExpectMatchesReference(Page(kPageBytes, value), fade);
   }
 }
 
