@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -206,29 +208,73 @@ fs::path OnPath(const std::string& program) {
   return {};
 }
 
-TEST_F(CaptureTest, VideoShowsTheChosenFramesAtTheirTimesWithTheSound) {
-  const fs::path ffprobe = OnPath("ffprobe");
-  if (OnPath("ffmpeg").empty() || ffprobe.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+// Pictures as small gray images, decoded by ffmpeg: every frame of a video,
+// or one image scaled as the video scales it.
+std::vector<std::vector<std::uint8_t>> Gray(const fs::path& dir, const fs::path& ffmpeg,
+                                            const std::string& input, bool image) {
+  const std::string filter =
+      std::string(image ? "scale=960:720:flags=neighbor," : "") + "scale=240:180:flags=area";
+  const auto result =
+      RunIn(dir, {ffmpeg.string(), "-v", "error", "-i", input, "-vf", filter, "-fps_mode",
+                  "passthrough", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+  constexpr std::size_t kBytes = 240 * 180;
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (std::size_t at = 0; at + kBytes <= result.out.size(); at += kBytes)
+    frames.emplace_back(result.out.begin() + at, result.out.begin() + at + kBytes);
+  return frames;
+}
+
+TEST_F(CaptureTest, VideoShowsEachChosenFrameUntilTheNextWithTheSound) {
+  const fs::path ffmpeg = OnPath("ffmpeg"), ffprobe = OnPath("ffprobe");
+  if (ffmpeg.empty() || ffprobe.empty()) GTEST_SKIP() << "ffmpeg is not installed";
   WriteFile(dir_ / "MIDAS.CFG", SoundBlasterConfig(22050, 9));
   const auto result = Capture(
       {"--only", kPart, "--out", "cap", "--frames", "3-12", "--video", "v.mkv", "tiny.mod"});
   ASSERT_EQ(result.code, 0) << result.err;
-  // Frames 3 to 12 run from frame 3's time to frame 13's.
+
+  const auto probe =
+      RunIn(dir_, {ffprobe.string(), "-v", "error", "-show_entries",
+                   "stream=codec_type,width,height,r_frame_rate", "-of", "csv=p=0", "v.mkv"});
+  EXPECT_EQ(probe.out, "video,960,720,70/1\naudio,0/0\n");
+
+  // Frame n stands from its refresh until frame n + 1's: that many video
+  // frames. Frames that look alike count as the first of them.
   const Manifest m = ReadManifest(dir_ / "cap" / "frames.tsv");
   ASSERT_GT(m.ms.size(), 13u);
-  const double seconds = static_cast<double>(m.ms[12] - m.ms[2]) / 1000;
-
-  const auto probe = RunIn(dir_, {ffprobe.string(), "-v", "error", "-count_frames", "-show_entries",
-                                  "stream=codec_type,width,height,r_frame_rate,nb_read_frames",
-                                  "-of", "csv=p=0", "v.mkv"});
-  std::istringstream lines(probe.out);
-  std::string video, audio;
-  std::getline(lines, video);
-  std::getline(lines, audio);
-  EXPECT_EQ(video.rfind("video,960,720,70/1,", 0), 0u) << probe.out;
-  EXPECT_EQ(audio.rfind("audio,", 0), 0u) << probe.out;
-  const double frames = std::stod(video.substr(video.rfind(',') + 1));
-  EXPECT_NEAR(frames / 70, seconds, 1.5 / 70) << probe.out;
+  std::vector<std::vector<std::uint8_t>> images;
+  std::vector<int> look;  // the first frame of the run with the same picture
+  for (int frame = 3; frame <= 12; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "cap/%06d.png", frame);
+    images.push_back(Gray(dir_, ffmpeg, name, true).at(0));
+    const auto same = std::find(images.begin(), images.end(), images.back());
+    look.push_back(static_cast<int>(same - images.begin()) + 3);
+  }
+  using Runs = std::vector<std::pair<int, long>>;  // picture, video frames
+  const auto add = [](Runs& runs, int picture, long count) {
+    if (!runs.empty() && runs.back().first == picture)
+      runs.back().second += count;
+    else
+      runs.emplace_back(picture, count);
+  };
+  const auto refresh = [&](std::size_t i) { return std::llround(m.ms[i] * 70 / 1000.0); };
+  Runs expected, shown;
+  for (std::size_t i = 2; i < 12; ++i) add(expected, look[i - 2], refresh(i + 1) - refresh(i));
+  for (const auto& picture : Gray(dir_, ffmpeg, "v.mkv", false)) {
+    std::size_t best = 0;
+    long best_distance = -1;
+    for (std::size_t k = 0; k < images.size(); ++k) {
+      long distance = 0;
+      for (std::size_t p = 0; p < picture.size(); ++p)
+        distance += std::abs(picture[p] - images[k][p]);
+      if (best_distance < 0 || distance < best_distance) {
+        best_distance = distance;
+        best = k;
+      }
+    }
+    add(shown, look[best], 1);
+  }
+  EXPECT_EQ(shown, expected);
 }
 
 }  // namespace

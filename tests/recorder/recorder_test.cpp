@@ -278,7 +278,8 @@ TEST_F(RecorderTest, WavHoldsTheSoundInStepWithTheFrames) {
     EXPECT_TRUE(std::all_of(wav.data.begin(), wav.data.begin() + lead,
                             [&](std::uint8_t b) { return b == silence; }));
     // Every sample the source produced, in order, and nothing after the close.
-    EXPECT_EQ(wav.data.size() - lead, std::size_t{format.rate} / 2 / 256 * 256 * frame_bytes);
+    EXPECT_EQ(wav.data.size() - lead,
+              static_cast<std::size_t>(format.rate) / 2 / 256 * 256 * frame_bytes);
     for (std::size_t i = lead; i < wav.data.size(); ++i)
       ASSERT_EQ(wav.data[i], static_cast<std::uint8_t>(i - lead + 1)) << i;
   }

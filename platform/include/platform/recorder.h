@@ -29,7 +29,7 @@ struct RecorderOptions {
   std::filesystem::path wav_path;
   TimeOfDay start{12, 0, 0, 0};
   // Threads that encode images; 0 encodes on the program's thread.
-  int image_threads = 3;
+  int image_threads = 4;
 };
 
 // What a recording did, readable after the frontend is gone.

@@ -57,6 +57,12 @@ std::string ImageName(std::int64_t number) {
   return name;
 }
 
+// One image of the concat list, read at the refresh rate: at the image
+// demuxer's default of 25 fps the times would snap to 40 ms.
+std::string ListEntry(const std::string& name) {
+  return "file '" + name + "'\noption framerate " + std::to_string(machine::kRefreshHz) + "\n";
+}
+
 // Runs the program with the arguments, without a shell; returns its exit status.
 std::string Run(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
@@ -107,20 +113,21 @@ std::string MakeVideo(const fs::path& ffmpeg, const fs::path& dir, const fs::pat
     const std::int64_t until =
         i + 1 < frames.size() ? frames[i + 1].refresh : frames[i].refresh + 1;
     if (start < 0) start = frames[i].refresh;
-    list << "file '" << name << "'\nduration "
+    list << ListEntry(name) << "duration "
          << Seconds(RefreshMicroseconds(until) - RefreshMicroseconds(frames[i].refresh)) << "\n";
     end = until;
     last = name;
   }
   if (start < 0) return "no frame images in " + dir.string() + " to make a video of";
-  list << "file '" << last << "'\n";  // the demuxer ignores the last entry's duration
+  list << ListEntry(last);  // the demuxer ignores the last entry's duration
   list.close();
   if (!list) return "cannot write " + list_path.string();
 
   const std::int64_t start_us = RefreshMicroseconds(start);
+  // The list's per-file options need -safe 0; its file names are our own.
   std::vector<std::string> arguments = {
-      ffmpeg.string(), "-hide_banner", "-loglevel",       "error", "-nostdin", "-y", "-f",
-      "concat",        "-i",           list_path.string()};
+      ffmpeg.string(), "-hide_banner", "-loglevel", "error", "-nostdin",        "-y", "-f",
+      "concat",        "-safe",        "0",         "-i",    list_path.string()};
   if (!wav.empty())
     arguments.insert(arguments.end(), {"-ss", Seconds(start_us), "-i", wav.string()});
   // Every refresh becomes one video frame, repeating the image it shows.
