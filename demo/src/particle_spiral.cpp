@@ -63,11 +63,15 @@ std::optional<ScreenPoint> Project(const Particle& particle) {
   return ScreenPoint{static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy)};
 }
 
-void MoveParticle(Particle& particle, std::int32_t frame) {
-  const double z0 = particle.z;
+Heading HeadingOf(std::int32_t frame) {
   const double angle = frame / 10.0;
-  particle.x += (z0 / 100) * std::cos(angle);
-  particle.y += (z0 / 100) * std::sin(angle);
+  return {std::cos(angle), std::sin(angle)};
+}
+
+void MoveParticle(Particle& particle, Heading heading) {
+  const double z0 = particle.z;
+  particle.x += (z0 / 100) * heading.cos;
+  particle.y += (z0 / 100) * heading.sin;
   particle.z = z0 - z0 / 50 - 1;
 }
 
@@ -90,9 +94,10 @@ bool ParticleSpiralFrame(SpiralState& state) {
   ++state.frame;
   screen::BlurFadePage(screen::WorkPage, screen::WorkPage, 3);
   screen::CopyPage(screen::WorkPage, screen::VideoPage);
+  const Heading heading = HeadingOf(state.frame);
   for (Particle& p : state.particles) {
     if (const auto point = Project(p)) DrawPlus(*point);
-    MoveParticle(p, state.frame);
+    MoveParticle(p, heading);
   }
   return state.frame < kFrames;
 }

@@ -29,8 +29,13 @@ void SetFirePalette();
 // Where the particle's plus is centred, or nothing when it is behind the
 // viewer or outside columns 1..320 and rows 6..195.
 std::optional<ScreenPoint> Project(const Particle& particle);
-// One step of frame j: along the common direction, then closer.
-void MoveParticle(Particle& particle, std::int32_t frame);
+// The direction all particles step along in frame j: j / 10 radians.
+struct Heading {
+  double cos, sin;
+};
+Heading HeadingOf(std::int32_t frame);
+// One step along the frame's heading, then closer.
+void MoveParticle(Particle& particle, Heading heading);
 
 void SetUpParticleSpiral(SpiralState& state);
 // One frame: smooth, show, draw and move the particles. False after the last.

@@ -53,7 +53,7 @@ TEST(ParticleSpiral, FirstFramesProjection) {
   ASSERT_TRUE(first);
   EXPECT_EQ(first->x, 160);
   EXPECT_EQ(first->y, 111);
-  demo::spiral::MoveParticle(p, 1);
+  demo::spiral::MoveParticle(p, demo::spiral::HeadingOf(1));
   EXPECT_NEAR(p.x, 34.750, 5e-4);
   EXPECT_NEAR(p.y, -445.008, 5e-4);
   EXPECT_EQ(p.z, 4899);
