@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "blurred_discs.h"
 #include "demo/effects.h"
 #include "screen/page_filter.h"
 
@@ -11,13 +12,6 @@ namespace orbit {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-void SetOrbitPalette() {
-  for (int i = 0; i <= 255; ++i) {
-    const int v = static_cast<int>(31.0 * std::cos(kPi * i / 7.1 + kPi)) + 32;
-    screen::SetPaletteColour(static_cast<std::uint8_t>(i), v, v, v);
-  }
-}
 
 // Centres stay within columns 80..240 and rows 20..180.
 std::int16_t Round16(double v) { return static_cast<std::int16_t>(std::nearbyint(v)); }
@@ -38,7 +32,7 @@ void SetUpOrbitingDiscs(OrbitState& state) {
   screen::SetMode13h();
   screen::FillPage(screen::VideoPage, 0);
   screen::FillPage(screen::WorkPage, 0);
-  SetOrbitPalette();
+  discs::SetGreyWavePalette();
   state.frame = 0;
   state.orbits = {{{15, 0}, {15, kPi}, {80, 0}, {80, kPi}, {50, 3 * kPi / 2}, {50, kPi / 2}}};
 }
