@@ -8,7 +8,7 @@
 #include "platform/machine.h"
 #include "screen/screen.h"
 #include "sound/sound.h"
-#include "soundcfg/config_file.h"
+#include "soundcfg/music.h"
 
 namespace demo {
 namespace {
@@ -91,11 +91,7 @@ int Bumpshow(const std::vector<std::string>& arguments, std::string_view only) {
     return 1;
   }
 
-  sound::SoundSetDefaults();
-  soundcfg::LoadSoundConfig(kConfigFile);
-  sound::SoundInit();
-  sound::Module* module = sound::LoadModule(arguments[0], &sound::modPlayer, nullptr);
-  sound::PlayModule(module, 0);
+  sound::Module* module = soundcfg::StartMusic(kConfigFile, arguments[0]);
 
   if (!only.empty()) {
     RunPart(only, pages);
@@ -107,9 +103,7 @@ int Bumpshow(const std::vector<std::string>& arguments, std::string_view only) {
     RunCreditsScreen();
   }
 
-  sound::StopModule(module);
-  sound::FreeModule(module);
-  sound::SoundClose();
+  soundcfg::EndMusic(module);
   screen::SetTextMode();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "sound/sound.h"
 #include "soundcfg/config_dialog.h"
 #include "soundcfg/config_file.h"
+#include "soundcfg/music.h"
 #include "soundcfg/text_window.h"
 
 namespace setup {
@@ -47,16 +48,10 @@ int RunSetup(const std::vector<std::string>& arguments) {
     return 0;
   }
 
-  sound::SoundSetDefaults();
-  soundcfg::LoadSoundConfig(kConfigFile);
-  sound::SoundInit();
-  sound::Module* module = sound::LoadModule(arguments[1], &sound::modPlayer, nullptr);
-  sound::PlayModule(module, 0);
+  sound::Module* module = soundcfg::StartMusic(kConfigFile, arguments[1]);
   machine::ConsoleWriteLine("Playing - press Enter to stop");
   machine::ReadLineWithEcho();
-  sound::StopModule(module);
-  sound::FreeModule(module);
-  sound::SoundClose();
+  soundcfg::EndMusic(module);
   return 0;
 }
 
