@@ -20,12 +20,13 @@
 namespace machine {
 
 struct RecorderOptions {
-  // Where the frames go; empty writes no files at all.
+  // Where the frames and frames.tsv go; empty writes none of them.
   std::filesystem::path out_dir;
   // The frames whose images (.png, .cells) are written; frames.tsv lists all.
   std::int64_t first_image = 1;
   std::int64_t last_image = std::numeric_limits<std::int64_t>::max();
-  // The sound, from the start of the run, as a RIFF WAVE file; empty for none.
+  // The sound as a RIFF WAVE file in the format the audio was first opened
+  // with, silent before that so that it starts with the run; empty for none.
   std::filesystem::path wav_path;
   TimeOfDay start{12, 0, 0, 0};
   // Threads that encode images; 0 encodes on the program's thread.

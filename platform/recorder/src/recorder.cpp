@@ -57,18 +57,19 @@ void WriteTextFrame(const std::filesystem::path& stem, const std::vector<std::ui
 // The files of one recording; every failure is kept as the first error.
 class RecorderFrontend::Output {
  public:
-  Output(const RecorderOptions& options) : pool_(options.image_threads) {
-    if (!options.out_dir.empty()) {
-      std::error_code ec;
-      std::filesystem::create_directories(options.out_dir, ec);
-      if (ec)
-        throw std::runtime_error("cannot create " + options.out_dir.string() + ": " + ec.message());
-      const std::filesystem::path manifest = options.out_dir / "frames.tsv";
+  explicit Output(const RecorderOptions& options)
+      : pool_(options.image_threads), wav_path_(options.wav_path) {
+    const std::filesystem::path& dir = options.out_dir;
+    std::error_code ec;
+    if (!dir.empty() && !std::filesystem::create_directories(dir, ec) && ec)
+      throw std::runtime_error("cannot create " + dir.string() + ": " + ec.message());
+    if (!wav_path_.empty()) wav_ = std::make_unique<recorder::WavFile>(wav_path_);
+    if (!dir.empty()) {
+      const std::filesystem::path manifest = dir / "frames.tsv";
       manifest_ = std::fopen(manifest.c_str(), "w");
       if (manifest_ == nullptr)
         throw std::runtime_error("cannot write " + manifest.string() + ": " + std::strerror(errno));
     }
-    if (!options.wav_path.empty()) wav_ = std::make_unique<recorder::WavFile>(options.wav_path);
   }
 
   ~Output() {
@@ -82,6 +83,7 @@ class RecorderFrontend::Output {
   void Fail(const std::string& message) {
     if (error_.empty()) error_ = message;
   }
+  void FailWav() { Fail("cannot write " + wav_path_.string()); }
   // The first failure of this thread or of the image threads.
   const std::string& Error() {
     if (error_.empty()) error_ = pool_.FirstError();
@@ -96,14 +98,15 @@ class RecorderFrontend::Output {
         Fail("cannot write frames.tsv: " + std::string(std::strerror(errno)));
       manifest_ = nullptr;
     }
-    if (wav_ != nullptr && !wav_->Close()) Fail("cannot write the WAV file");
+    if (wav_ != nullptr && !wav_->Close()) FailWav();
     return Error();
   }
 
  private:
   recorder::TaskPool pool_;
-  std::FILE* manifest_ = nullptr;
+  std::filesystem::path wav_path_;
   std::unique_ptr<recorder::WavFile> wav_;
+  std::FILE* manifest_ = nullptr;  // opened last: nothing after it can throw
   std::string error_;
 };
 
@@ -166,13 +169,13 @@ void RecorderFrontend::OpenAudio(const AudioFormat& format, AudioSource source) 
   wav_usable_ = true;
   // Silence up to now keeps the samples in step with the frames.
   const std::int64_t due = NowNs() * format.rate / kSecondNs;
-  if (!wav->AppendSilence(due - wav->Frames())) output_->Fail("cannot write the WAV file");
+  if (!wav->AppendSilence(due - wav->Frames())) output_->FailWav();
 }
 
 void RecorderFrontend::OnAudio(std::span<const std::uint8_t> samples) {
   recorder::WavFile* wav = output_->wav();
   if (wav == nullptr || !wav_usable_) return;
-  if (!wav->Append(samples)) output_->Fail("cannot write the WAV file");
+  if (!wav->Append(samples)) output_->FailWav();
   CheckFailure();
 }
 

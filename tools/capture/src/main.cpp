@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
                static_cast<long long>(report->frames), recording.out_dir.c_str());
 
   if (ffmpeg && code == 0) {
-    error = capture::MakeVideo(*ffmpeg, recording.out_dir, recording.wav_path, options->video);
+    error = capture::MakeVideo(*ffmpeg, recording.out_dir, recording.first_image,
+                               recording.last_image, recording.wav_path, options->video);
     if (!error.empty()) return Fail(error, 1);
   }
   return code;

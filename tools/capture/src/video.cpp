@@ -98,28 +98,28 @@ std::optional<fs::path> FindOnPath(const std::string& program) {
   return std::nullopt;
 }
 
-std::string MakeVideo(const fs::path& ffmpeg, const fs::path& dir, const fs::path& wav,
-                      const fs::path& video) {
+std::string MakeVideo(const fs::path& ffmpeg, const fs::path& dir, std::int64_t first,
+                      std::int64_t last, const fs::path& wav, const fs::path& video) {
   const std::vector<Frame> frames = ReadFrames(dir / "frames.tsv");
-  // The written images form one run of frames; each lasts until the next frame.
+  // The chosen frames form one run; each lasts until the next frame of the run.
   const fs::path list_path = dir / "video.ffconcat";
   std::ofstream list(list_path);
   list << "ffconcat version 1.0\n";
   std::int64_t start = -1, end = 0;
-  std::string last;
+  std::string last_name;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const std::string name = ImageName(frames[i].number);
-    if (!fs::exists(dir / name)) continue;
+    if (frames[i].number < first || frames[i].number > last) continue;
     const std::int64_t until =
         i + 1 < frames.size() ? frames[i + 1].refresh : frames[i].refresh + 1;
     if (start < 0) start = frames[i].refresh;
     list << ListEntry(name) << "duration "
          << Seconds(RefreshMicroseconds(until) - RefreshMicroseconds(frames[i].refresh)) << "\n";
     end = until;
-    last = name;
+    last_name = name;
   }
   if (start < 0) return "no frame images in " + dir.string() + " to make a video of";
-  list << ListEntry(last);  // the demuxer ignores the last entry's duration
+  list << ListEntry(last_name);  // the demuxer ignores the last entry's duration
   list.close();
   if (!list) return "cannot write " + list_path.string();
 
