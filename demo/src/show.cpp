@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "demo/effects.h"
+#include "platform/frontend.h"
 #include "platform/machine.h"
 #include "screen/screen.h"
 #include "sound/sound.h"
@@ -16,12 +17,14 @@ namespace {
 constexpr char kConfigFile[] = "MIDAS.CFG";
 
 // Gives back the pages an effect or the light scene still holds when the
-// program ends early (an error report or a quit from the host).
+// program ends early (an error report or a quit from the host); a quit
+// leaves the screen as the normal end does, in cleared text mode.
 class PageGuard {
  public:
   ~PageGuard() {
     if (!light_released_) ReleaseLightScene();
     screen::FreeWorkPage();
+    if (machine::QuitRequested()) screen::SetTextMode();
   }
   void LightReleased() { light_released_ = true; }
 
