@@ -160,32 +160,44 @@ TEST_F(WindowTest, ShowsModeThirteenAtFourByThreeLetterboxed) {
   options.height = 1200;
   InstallFrontend(MakeWindowFrontend(options));
   SetVideoMode(kModeGraphics);
-  OutPort(kPortDacWriteIndex, 0);
-  for (int i = 0; i < 256; ++i) {
-    OutPort(kPortDacData, static_cast<std::uint8_t>(i & 63));
-    OutPort(kPortDacData, static_cast<std::uint8_t>(i >> 2));
-    OutPort(kPortDacData, static_cast<std::uint8_t>(63 - (i * 5 & 63)));
-  }
+  auto set_dac = [](int shift) {
+    OutPort(kPortDacWriteIndex, 0);
+    for (int i = 0; i < 256; ++i) {
+      OutPort(kPortDacData, static_cast<std::uint8_t>((i + shift) & 63));
+      OutPort(kPortDacData, static_cast<std::uint8_t>(i >> 2));
+      OutPort(kPortDacData, static_cast<std::uint8_t>(63 - (i * 5 & 63)));
+    }
+  };
+  set_dac(0);
   std::uint8_t* pixels = GraphicsMemory();
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) pixels[y * kScreenWidth + x] = (x + 7 * y) & 0xFF;
-  for (int i = 0; i < 10; ++i) FrameEnd();
 
-  const Screenshot shot = Capture(xvfb.display(), options.title);
-  ASSERT_EQ(shot.width, 1700);
-  ASSERT_EQ(shot.height, 1200);
-  const Palette palette = ExpandDac(DacState());
-  int wrong = 0;
-  for (int y = 0; y < shot.height; ++y) {
-    for (int x = 0; x < shot.width; ++x) {
-      const bool bar = x < 50 || x >= 1650;
-      const Rgb want = bar ? Rgb{0, 0, 0} : palette[pixels[y / 6 * kScreenWidth + (x - 50) / 5]];
-      if (shot.At(x, y) != want && ++wrong <= 5)
-        ADD_FAILURE() << "pixel " << x << "," << y << " is " << int{shot.At(x, y).r} << ","
-                      << int{shot.At(x, y).g} << "," << int{shot.At(x, y).b};
+  auto expect_shown = [&](const char* when) {
+    for (int i = 0; i < 10; ++i) FrameEnd();
+    const Screenshot shot = Capture(xvfb.display(), options.title);
+    ASSERT_EQ(shot.width, 1700) << when;
+    ASSERT_EQ(shot.height, 1200) << when;
+    const Palette palette = ExpandDac(DacState());
+    int wrong = 0;
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        const bool bar = x < 50 || x >= 1650;
+        const Rgb want = bar ? Rgb{0, 0, 0} : palette[pixels[y / 6 * kScreenWidth + (x - 50) / 5]];
+        if (shot.At(x, y) != want && ++wrong <= 5)
+          ADD_FAILURE() << when << ": pixel " << x << "," << y << " is " << int{shot.At(x, y).r}
+                        << "," << int{shot.At(x, y).g} << "," << int{shot.At(x, y).b};
+      }
     }
-  }
-  EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong, 0) << when;
+  };
+  expect_shown("first picture");
+  // A band of rows redrawn alone, then every row through new colours.
+  for (int y = 90; y < 110; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) pixels[y * kScreenWidth + x] = (3 * x + y) & 0xFF;
+  expect_shown("rows changed");
+  set_dac(17);
+  expect_shown("colours changed");
 }
 
 }  // namespace

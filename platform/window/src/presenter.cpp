@@ -1,5 +1,7 @@
 #include "presenter.h"
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace machine {
@@ -32,13 +34,27 @@ Presenter::Presenter(const std::string& title, int width, int height, bool accel
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) Fail("SDL_CreateWindow");
-  if (!accelerated) return;
-  renderer_ =
-      SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-  if (!renderer_) {
-    SDL_DestroyWindow(window_);
-    Fail("SDL_CreateRenderer");
+  if (accelerated) {
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer_) {
+      SDL_DestroyWindow(window_);
+      Fail("SDL_CreateRenderer");
+    }
+    return;  // the native texture is ARGB8888
   }
+  // A resized window gets a new surface with the same pixel format.
+  const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || surface->format->BytesPerPixel != 4) {
+    const std::string reason = surface ? "the window's pixels are not 32 bits wide"
+                                       : std::string("SDL_GetWindowSurface: ") + SDL_GetError();
+    SDL_DestroyWindow(window_);
+    throw std::runtime_error(reason);
+  }
+  red_shift_ = surface->format->Rshift;
+  green_shift_ = surface->format->Gshift;
+  blue_shift_ = surface->format->Bshift;
+  alpha_ = surface->format->Amask;
 }
 
 Presenter::~Presenter() {
@@ -56,22 +72,76 @@ SDL_Texture* Presenter::MakeTexture(Uint32 format, int access, int width, int he
   return texture;
 }
 
-void Presenter::Upload(const Picture& picture) {
-  const bool resized = picture.width != width_ || picture.height != height_;
-  width_ = picture.width;
-  height_ = picture.height;
-  if (!renderer_) {
-    picture_ = &picture;
-    converted_ = false;
-    return;
+void Presenter::Resize(int width, int height, bool indexed) {
+  if (width == width_ && height == height_ && indexed == indexed_) return;
+  width_ = width;
+  height_ = height;
+  indexed_ = indexed;
+  const std::size_t size = static_cast<std::size_t>(width) * height;
+  pixels_.assign(indexed ? 0 : size, 0);
+  indices_.assign(indexed ? size : 0, 0);
+  row_.resize(static_cast<std::size_t>(width));
+  MarkChanged({0, height});
+}
+
+void Presenter::MarkChanged(Rows rows) {
+  uploaded_rows_ = true;
+  if (changed_.empty()) changed_ = rows;
+  changed_.first = std::min(changed_.first, rows.first);
+  changed_.last = std::max(changed_.last, rows.last);
+}
+
+std::uint32_t Presenter::Pack(const std::uint8_t* rgb) const {
+  return std::uint32_t{rgb[0]} << red_shift_ | std::uint32_t{rgb[1]} << green_shift_ |
+         std::uint32_t{rgb[2]} << blue_shift_ | alpha_;
+}
+
+bool Presenter::Upload(const Picture& picture) {
+  uploaded_rows_ = false;
+  Resize(picture.width, picture.height, false);
+  const std::size_t bytes = static_cast<std::size_t>(width_) * 4;
+  const std::uint8_t* rgb = picture.rgb.data();
+  for (int y = 0; y < height_; ++y) {
+    for (std::uint32_t& pixel : row_) {
+      pixel = Pack(rgb);
+      rgb += 3;
+    }
+    std::uint32_t* out = &pixels_[static_cast<std::size_t>(y) * width_];
+    if (std::memcmp(out, row_.data(), bytes) == 0) continue;
+    std::memcpy(out, row_.data(), bytes);
+    MarkChanged({y, y + 1});
   }
-  if (!native_ || resized) {
-    if (native_) SDL_DestroyTexture(native_);
-    native_ = MakeTexture(SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width_, height_,
-                          SDL_ScaleModeNearest);
-    scale_x_ = scale_y_ = 0;  // the upscaled texture no longer fits
+  return uploaded_rows_;
+}
+
+bool Presenter::Upload(const std::uint8_t* pixels, const Dac& dac) {
+  uploaded_rows_ = false;
+  Resize(kScreenWidth, kScreenHeight, true);
+  const Palette palette = ExpandDac(dac);
+  std::array<std::uint32_t, 256> colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = Pack(&palette[i].r);
+  if (colours != colours_) {
+    colours_ = colours;
+    MarkChanged({0, height_});
   }
-  SDL_UpdateTexture(native_, nullptr, picture.rgb.data(), width_ * 3);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::uint8_t* in = pixels + y * kScreenWidth;
+    std::uint8_t* shown = &indices_[static_cast<std::size_t>(y) * kScreenWidth];
+    if (std::memcmp(shown, in, kScreenWidth) == 0) continue;
+    std::memcpy(shown, in, kScreenWidth);
+    MarkChanged({y, y + 1});
+  }
+  return uploaded_rows_;
+}
+
+const std::uint32_t* Presenter::RowPixels(Rows rows) {
+  const std::size_t start = static_cast<std::size_t>(rows.first) * width_;
+  if (indexed_) {
+    pixels_.resize(indices_.size());
+    const std::size_t end = static_cast<std::size_t>(rows.last) * width_;
+    for (std::size_t i = start; i < end; ++i) pixels_[i] = colours_[indices_[i]];
+  }
+  return &pixels_[start];
 }
 
 void Presenter::Present() {
@@ -86,7 +156,21 @@ void Presenter::PresentAccelerated() {
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (native_) {
+  if (width_ > 0) {
+    int texture_width = 0, texture_height = 0;
+    if (native_) SDL_QueryTexture(native_, nullptr, nullptr, &texture_width, &texture_height);
+    if (texture_width != width_ || texture_height != height_) {
+      if (native_) SDL_DestroyTexture(native_);
+      native_ = MakeTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width_, height_,
+                            SDL_ScaleModeNearest);
+      scale_x_ = scale_y_ = 0;  // the upscaled texture no longer fits
+      changed_ = {0, height_};
+    }
+    if (!changed_.empty()) {
+      const SDL_Rect rows{0, changed_.first, width_, changed_.last - changed_.first};
+      SDL_UpdateTexture(native_, &rows, RowPixels(changed_), width_ * 4);
+      changed_ = {};
+    }
     const SDL_Rect dst = FitFourByThree(width, height);
     const int sx = CeilDiv(dst.w, width_);
     const int sy = CeilDiv(dst.h, height_);
@@ -108,8 +192,6 @@ void Presenter::PresentAccelerated() {
 void Presenter::PresentSoftware() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) Fail("SDL_GetWindowSurface");
-  if (surface->format->BytesPerPixel != 4)
-    throw std::runtime_error("the window's pixels are not 32 bits wide");
   const SDL_Rect dst = FitFourByThree(surface->w, surface->h);
   const bool new_surface =
       surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_;
@@ -118,28 +200,26 @@ void Presenter::PresentSoftware() {
     surface_ = surface;
     surface_width_ = surface->w;
     surface_height_ = surface->h;
-    converted_ = false;
+    changed_ = {0, height_};
   }
-  if (picture_ && !converted_) {
-    pixels_.resize(static_cast<std::size_t>(width_) * height_);
-    const std::uint8_t* rgb = picture_->rgb.data();
-    const SDL_PixelFormat& f = *surface->format;
-    for (std::size_t i = 0; i < pixels_.size(); ++i, rgb += 3)
-      pixels_[i] = std::uint32_t{rgb[0]} << f.Rshift | std::uint32_t{rgb[1]} << f.Gshift |
-                   std::uint32_t{rgb[2]} << f.Bshift | f.Amask;
-    converted_ = true;
-  }
-  if (picture_ && dst.w > 0 && dst.h > 0) {
+  Rows drawn;
+  if (!changed_.empty() && dst.w > 0 && dst.h > 0) {
     SDL_LockSurface(surface);
     auto* origin = static_cast<std::uint8_t*>(surface->pixels) +
                    static_cast<std::ptrdiff_t>(dst.y) * surface->pitch + dst.x * 4;
-    scaler_.Scale(pixels_.data(), width_, height_, origin, surface->pitch, dst.w, dst.h);
+    const Source source{indexed_ ? static_cast<const void*>(indices_.data()) : pixels_.data(),
+                        indexed_ ? colours_.data() : nullptr, width_, height_};
+    drawn = scaler_.Scale(source, origin, surface->pitch, dst.w, dst.h, changed_);
     SDL_UnlockSurface(surface);
   }
-  if (new_surface)
+  changed_ = {};
+  // Nothing new is an expose: the whole window again.
+  if (new_surface || drawn.empty()) {
     SDL_UpdateWindowSurface(window_);
-  else
-    SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
+  } else {
+    const SDL_Rect rows{dst.x, dst.y + drawn.first, dst.w, drawn.last - drawn.first};
+    SDL_UpdateWindowSurfaceRects(window_, &rows, 1);
+  }
 }
 
 void Presenter::SetVsync(bool on) {

@@ -3,11 +3,12 @@
 // window size. Accelerated, the renderer does it with two textures and
 // presents on the host's vertical retrace; in software (a virtual display,
 // where a software GL would cost far more) the Scaler draws straight into
-// the window's surface.
+// the window's surface, and only the rows whose picture rows changed.
 #pragma once
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,10 +26,12 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  // Makes the picture the one drawn from now on.
-  void Upload(const Picture& picture);
-  // Draws the picture and shows it; accelerated with vsync on, this blocks
-  // until the host's next vertical retrace.
+  // Makes the picture the one drawn from now on: RGB triples, or mode 13h's
+  // 320x200 colour indices through the DAC. False when it is the one shown.
+  bool Upload(const Picture& picture);
+  bool Upload(const std::uint8_t* pixels, const Dac& dac);
+  // Draws what changed since the last present and shows it; accelerated
+  // with vsync on, this blocks until the host's next vertical retrace.
   void Present();
   void SetVsync(bool on);
   void ToggleFullscreen();
@@ -37,10 +40,27 @@ class Presenter {
   void PresentAccelerated();
   void PresentSoftware();
   SDL_Texture* MakeTexture(Uint32 format, int access, int width, int height, SDL_ScaleMode mode);
+  // A picture of a new size or kind changes every row.
+  void Resize(int width, int height, bool indexed);
+  void MarkChanged(Rows rows);
+  std::uint32_t Pack(const std::uint8_t* rgb) const;
+  // The rows as 32-bit pixels.
+  const std::uint32_t* RowPixels(Rows rows);
 
   SDL_Window* window_ = nullptr;
-  int width_ = 0;  // the picture's size
+  // The picture: 32-bit pixels in the format drawn to (the window surface's,
+  // or the native texture's), or 8-bit indices into such colours.
+  int width_ = 0;
   int height_ = 0;
+  bool indexed_ = false;
+  std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint8_t> indices_;
+  std::array<std::uint32_t, 256> colours_{};
+  std::vector<std::uint32_t> row_;  // a row being converted
+  int red_shift_ = 16, green_shift_ = 8, blue_shift_ = 0;
+  std::uint32_t alpha_ = 0xFF000000;
+  Rows changed_;                // rows not yet drawn
+  bool uploaded_rows_ = false;  // the last upload changed some
 
   // Accelerated.
   SDL_Renderer* renderer_ = nullptr;
@@ -50,9 +70,6 @@ class Presenter {
   int scale_y_ = 0;
 
   // Software.
-  const Picture* picture_ = nullptr;
-  std::vector<std::uint32_t> pixels_;  // the picture in the surface's format
-  bool converted_ = false;
   Scaler scaler_;
   SDL_Surface* surface_ = nullptr;  // the surface the bars were cleared on
   int surface_width_ = 0;

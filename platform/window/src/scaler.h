@@ -9,22 +9,48 @@
 
 namespace machine {
 
+// A band of rows, first included, last not.
+struct Rows {
+  int first = 0;
+  int last = 0;
+  bool empty() const { return first >= last; }
+};
+
+// A picture of width x height 32-bit pixels or, with colours, of 8-bit
+// indices into 256 such pixels.
+struct Source {
+  const void* pixels = nullptr;
+  const std::uint32_t* colours = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
 class Scaler {
  public:
-  // src: width x height pixels; dst: dst_width x dst_height, pitch in bytes.
-  void Scale(const std::uint32_t* src, int width, int height, std::uint8_t* dst, int dst_pitch,
-             int dst_width, int dst_height);
+  // dst: dst_width x dst_height, pitch in bytes. Draws only the destination
+  // rows that show the source rows `changed`, and returns them.
+  Rows Scale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_width, int dst_height,
+             Rows changed);
 
  private:
   struct Tap {
+    int x;       // target pixel
     int a, b;    // source pixels
     unsigned w;  // weight of b in 1/256
   };
   static std::vector<Tap> Taps(int source, int target);
+  // Source row y scaled across, kept while the next destination rows use it.
+  const std::uint32_t* WideRow(const Source& src, int y);
 
   int width_ = 0, height_ = 0, dst_width_ = 0, dst_height_ = 0;
-  std::vector<Tap> columns_, rows_;
-  std::vector<std::uint32_t> wide_rows_;  // each source row, scaled across
+  std::vector<int> column_pixel_;   // the source pixel at each column
+  std::vector<Tap> column_blends_;  // the columns that blend two
+  int repeat_ = 0;                  // a whole multiple wide: the multiple
+  std::vector<Tap> rows_;
+  // Two wide rows: a destination row blends source rows y and y + 1, which
+  // have slots of their own by the parity of y.
+  std::vector<std::uint32_t> wide_[2];
+  int wide_y_[2] = {-1, -1};
 };
 
 }  // namespace machine

@@ -112,20 +112,25 @@ class WindowFrontend final : public Frontend {
   void Show() {
     if (failed_ || !OpenWindow()) return;
     PumpEvents();
-    const bool blink = BlinkOn(refresh_);
-    const std::uint64_t fingerprint = ScreenFingerprint();
-    const bool changed = fingerprint != shown_fingerprint_ ||
-                         (VideoMode() != kModeGraphics && blink != shown_blink_) || !uploaded_;
-    if (changed) {
-      try {
-        RenderScreen(picture_, blink);
-      } catch (const std::runtime_error& e) {
-        Fail(e.what());
+    bool changed = false;
+    if (VideoMode() == kModeGraphics) {
+      changed = presenter_->Upload(GraphicsMemory(), DacState());
+      text_shown_ = false;
+    } else {
+      // Text is drawn only when the screen or the blink phase moved on.
+      const bool blink = BlinkOn(refresh_);
+      const std::uint64_t fingerprint = ScreenFingerprint();
+      if (!text_shown_ || fingerprint != shown_fingerprint_ || blink != shown_blink_) {
+        try {
+          RenderScreen(picture_, blink);
+        } catch (const std::runtime_error& e) {
+          Fail(e.what());
+        }
+        changed = presenter_->Upload(picture_);
+        shown_fingerprint_ = fingerprint;
+        shown_blink_ = blink;
+        text_shown_ = true;
       }
-      presenter_->Upload(picture_);
-      shown_fingerprint_ = fingerprint;
-      shown_blink_ = blink;
-      uploaded_ = true;
     }
     // Paced by the clock, an unchanged picture needs no new present.
     if (changed || vsync_ || exposed_) presenter_->Present();
@@ -234,7 +239,7 @@ class WindowFrontend final : public Frontend {
   Picture picture_;
   std::uint64_t shown_fingerprint_ = 0;
   bool shown_blink_ = false;
-  bool uploaded_ = false;
+  bool text_shown_ = false;  // the fingerprint and blink phase are of the text shown
   bool exposed_ = false;
 
   std::int64_t refresh_ = 0;  // refreshes since the start, for the blink phase
