@@ -94,7 +94,7 @@ int Bumpshow(const std::vector<std::string>& arguments, std::string_view only) {
     return 1;
   }
 
-  sound::Module* module = soundcfg::StartMusic(kConfigFile, arguments[0]);
+  soundcfg::Music music(kConfigFile, arguments[0]);
 
   if (!only.empty()) {
     RunPart(only, pages);
@@ -106,7 +106,7 @@ int Bumpshow(const std::vector<std::string>& arguments, std::string_view only) {
     RunCreditsScreen();
   }
 
-  soundcfg::EndMusic(module);
+  music.End();
   screen::SetTextMode();
   return 0;
 }

@@ -48,10 +48,10 @@ int RunSetup(const std::vector<std::string>& arguments) {
     return 0;
   }
 
-  sound::Module* module = soundcfg::StartMusic(kConfigFile, arguments[1]);
+  soundcfg::Music music(kConfigFile, arguments[1]);
   machine::ConsoleWriteLine("Playing - press Enter to stop");
   machine::ReadLineWithEcho();
-  soundcfg::EndMusic(module);
+  music.End();
   return 0;
 }
 

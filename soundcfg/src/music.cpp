@@ -4,18 +4,22 @@
 
 namespace soundcfg {
 
-sound::Module* StartMusic(const std::string& configFile, const std::string& moduleName) {
+Music::Music(const std::string& configFile, const std::string& moduleName) {
   sound::SoundSetDefaults();
   LoadSoundConfig(configFile);
   sound::SoundInit();
-  sound::Module* module = sound::LoadModule(moduleName, &sound::modPlayer, nullptr);
-  sound::PlayModule(module, 0);
-  return module;
+  module_ = sound::LoadModule(moduleName, &sound::modPlayer, nullptr);
+  sound::PlayModule(module_, 0);
 }
 
-void EndMusic(sound::Module* module) {
-  sound::StopModule(module);
-  sound::FreeModule(module);
+Music::~Music() {
+  if (module_) sound::FreeModule(module_);
+}
+
+void Music::End() {
+  sound::StopModule(module_);
+  sound::FreeModule(module_);
+  module_ = nullptr;
   sound::SoundClose();
 }
 

@@ -1,4 +1,4 @@
-// The start and end of the background music, as both programs run them.
+// The background music, started and ended as both programs do it.
 #pragma once
 
 #include <string>
@@ -7,10 +7,23 @@
 
 namespace soundcfg {
 
-// Defaults, the configuration read back from the file, the kit started, the
-// module loaded and playing. Failures end the program through SoundError.
-sound::Module* StartMusic(const std::string& configFile, const std::string& moduleName);
-// Stops and releases the module and shuts the kit down.
-void EndMusic(sound::Module* module);
+class Music {
+ public:
+  // Defaults, the configuration read back from the file, the kit started,
+  // the module loaded and playing. Failures end the program through
+  // SoundError.
+  Music(const std::string& configFile, const std::string& moduleName);
+  // A program that ends early (an error report, a quit) still gives the
+  // module back; the kit's own exit action closes the device.
+  ~Music();
+  Music(const Music&) = delete;
+  Music& operator=(const Music&) = delete;
+
+  // Stops and releases the module and shuts the kit down.
+  void End();
+
+ private:
+  sound::Module* module_;
+};
 
 }  // namespace soundcfg
