@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -152,6 +153,73 @@ TEST_F(TextCell, CursorUnderlinesTheLastTwoLines) {
       EXPECT_EQ(At(10, 4, x, 14), colour[shown ? 14 : 2]) << row << " " << blink_on;
       EXPECT_EQ(At(10, 4, x, 15), colour[shown ? 14 : 2]) << row << " " << blink_on;
     }
+  }
+}
+
+std::uint8_t* CellAt(std::uint8_t* cells, int column, int row) {
+  return cells + (row * kTextColumns + column) * 2;
+}
+
+// Drawn step by step, the picture is the full render of each screen, and
+// every pixel row that changed is in the rows reported.
+TEST(TextPicture, RedrawsWhatChangedAsAFullRenderWould) {
+  std::uint8_t cells[kTextBytes];
+  for (int i = 0; i < kTextBytes; i += 2) {
+    cells[i] = static_cast<std::uint8_t>('a' + i % 26);
+    cells[i + 1] = static_cast<std::uint8_t>(i % 3 == 0 ? 0x9E : 0x17);  // some blink
+  }
+  TextScreen screen{cells, 0, 0, true};
+  struct Step {
+    const char* what;
+    void (*change)(TextScreen&, std::uint8_t*);
+    bool draws;
+  };
+  const Step steps[] = {
+      {"first picture", [](TextScreen&, std::uint8_t*) {}, true},
+      {"nothing", [](TextScreen&, std::uint8_t*) {}, false},
+      {"a character", [](TextScreen&, std::uint8_t* c) { CellAt(c, 79, 24)[0] = 0xC4; }, true},
+      {"an attribute", [](TextScreen&, std::uint8_t* c) { CellAt(c, 40, 12)[1] = 0x4F; }, true},
+      {"the same character", [](TextScreen&, std::uint8_t* c) { CellAt(c, 79, 24)[0] = 0xC4; },
+       false},
+      {"the cursor moves",
+       [](TextScreen& s, std::uint8_t*) {
+         s.cursor_column = 5;
+         s.cursor_row = 20;
+       },
+       true},
+      {"blink off", [](TextScreen& s, std::uint8_t*) { s.blink_on = false; }, true},
+      {"the hidden cursor moves", [](TextScreen& s, std::uint8_t*) { s.cursor_row = 3; }, false},
+      {"blink bit set while off", [](TextScreen&, std::uint8_t* c) { CellAt(c, 1, 7)[1] = 0x97; },
+       true},
+      {"blink on", [](TextScreen& s, std::uint8_t*) { s.blink_on = true; }, true},
+      {"the cursor leaves the screen", [](TextScreen& s, std::uint8_t*) { s.cursor_row = 25; },
+       true},
+      {"blink off, no cursor", [](TextScreen& s, std::uint8_t*) { s.blink_on = false; }, true},
+      {"everything",
+       [](TextScreen& s, std::uint8_t* c) {
+         for (int i = 0; i < kTextBytes; i += 2) c[i] ^= 1;
+         s.blink_on = true;
+         s.cursor_column = s.cursor_row = 0;
+       },
+       true},
+  };
+  TextPicture picture;
+  std::vector<std::uint8_t> before(kTextRgbBytes), want(kTextRgbBytes);
+  constexpr std::size_t kStride = std::size_t{kTextPixelWidth} * 3;
+  for (const Step& step : steps) {
+    step.change(screen, cells);
+    const Rows rows = picture.Update(screen, VgaFont());
+    RenderText(screen, VgaFont(), want);
+    ASSERT_EQ(picture.picture().width, kTextPixelWidth);
+    ASSERT_EQ(picture.picture().height, kTextPixelHeight);
+    ASSERT_TRUE(picture.picture().rgb == want) << step.what;
+    EXPECT_EQ(!rows.empty(), step.draws) << step.what;
+    for (int y = 0; y < kTextPixelHeight; ++y) {
+      const bool changed = std::memcmp(&before[y * kStride], &want[y * kStride], kStride) != 0;
+      if (changed && (y < rows.first || y >= rows.last))
+        ADD_FAILURE() << step.what << ": row " << y << " changed outside the rows reported";
+    }
+    before = want;
   }
 }
 

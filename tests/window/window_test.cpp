@@ -14,6 +14,7 @@
 
 #include "platform/render.h"
 #include "platform/run.h"
+#include "scaler.h"
 
 namespace machine {
 namespace {
@@ -198,6 +199,66 @@ TEST_F(WindowTest, ShowsModeThirteenAtFourByThreeLetterboxed) {
   expect_shown("rows changed");
   set_dac(17);
   expect_shown("colours changed");
+}
+
+TEST_F(WindowTest, ShowsTextAsTheScaledFullRender) {
+  xvfb_ = std::make_unique<Xvfb>();
+  const Xvfb& xvfb = *xvfb_;
+  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb is not available";
+  if (system("command -v xwd >/dev/null") != 0) GTEST_SKIP() << "xwd is not available";
+  SetDisplay(xvfb.display().c_str());
+
+  WindowOptions options;
+  options.title = "window_text_test";
+  options.width = 1000;
+  options.height = 750;
+  InstallFrontend(MakeWindowFrontend(options));
+  SetVideoMode(kModeText);
+  SetCursorPosition(0, kTextRows);  // hidden: the blink phase shows nowhere
+  std::uint8_t* cells = TextMemory();
+  for (int i = 0; i < kTextBytes; i += 2) {
+    cells[i] = static_cast<std::uint8_t>(0xB0 + i % 48);
+    cells[i + 1] = static_cast<std::uint8_t>(i % 7 + 0x10 * (i % 5));
+  }
+
+  auto expect_shown = [&](const char* when) {
+    for (int i = 0; i < 10; ++i) FrameEnd();
+    const Screenshot shot = Capture(xvfb.display(), options.title);
+    ASSERT_EQ(shot.width, 1000) << when;
+    ASSERT_EQ(shot.height, 750) << when;
+    std::vector<std::uint8_t> rgb(kTextRgbBytes);
+    RenderText({cells, 0, kTextRows, true}, VgaFont(), rgb);
+    std::vector<std::uint32_t> source(rgb.size() / 3);
+    for (std::size_t i = 0; i < source.size(); ++i)
+      source[i] = std::uint32_t{rgb[i * 3]} << 16 | rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2];
+    std::vector<std::uint32_t> want(1000 * 750);
+    Scaler().Scale({source.data(), nullptr, kTextPixelWidth, kTextPixelHeight},
+                   reinterpret_cast<std::uint8_t*>(want.data()), 1000 * 4, 1000, 750,
+                   {0, kTextPixelHeight});
+    int wrong = 0;
+    for (int y = 0; y < shot.height; ++y) {
+      for (int x = 0; x < shot.width; ++x) {
+        const Rgb got = shot.At(x, y);
+        const std::uint32_t w = want[static_cast<std::size_t>(y) * 1000 + x] & 0xFFFFFF;
+        if ((std::uint32_t{got.r} << 16 | got.g << 8 | got.b) != w && ++wrong <= 5)
+          ADD_FAILURE() << when << ": pixel " << x << "," << y << " is " << std::hex << int{got.r}
+                        << "," << int{got.g} << "," << int{got.b} << " not " << w;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << when;
+  };
+  expect_shown("first picture");
+  // Cells in two bands redrawn alone; then after mode 13h, text again.
+  cells[(3 * kTextColumns + 10) * 2] = 'A';
+  cells[(20 * kTextColumns + 79) * 2 + 1] = 0x4E;
+  expect_shown("cells changed");
+  SetVideoMode(kModeGraphics);
+  FrameEnd();
+  SetVideoMode(kModeText);
+  SetCursorPosition(0, kTextRows);
+  cells[(12 * kTextColumns + 40) * 2] = 0xDB;
+  cells[(12 * kTextColumns + 40) * 2 + 1] = 0x0C;
+  expect_shown("text again");
 }
 
 }  // namespace

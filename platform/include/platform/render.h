@@ -77,6 +77,29 @@ struct Picture {
   int height = 0;
   std::vector<std::uint8_t> rgb;
 };
+
+// A band of rows, first included, last not.
+struct Rows {
+  int first = 0;
+  int last = 0;
+  bool empty() const { return first >= last; }
+};
+
+// A text picture kept up to date by drawing again only the cells whose look
+// changed: their character or attribute, the blink phase where bit 7 or the
+// cursor shows it, the cursor's coming or going. The same pixels as
+// RenderText.
+class TextPicture {
+ public:
+  // Returns the pixel rows that were drawn; all of them the first time.
+  Rows Update(const TextScreen& screen, const Font& font);
+  const Picture& picture() const { return picture_; }
+
+ private:
+  Picture picture_;
+  // What each cell was drawn as; an empty picture has none.
+  std::array<std::uint32_t, kTextColumns * kTextRows> looks_{};
+};
 // What the machine's screen shows now, in its current mode.
 void RenderScreen(Picture& picture, bool blink_on);
 

@@ -72,8 +72,8 @@ SDL_Texture* Presenter::MakeTexture(Uint32 format, int access, int width, int he
   return texture;
 }
 
-void Presenter::Resize(int width, int height, bool indexed) {
-  if (width == width_ && height == height_ && indexed == indexed_) return;
+bool Presenter::Resize(int width, int height, bool indexed) {
+  if (width == width_ && height == height_ && indexed == indexed_) return false;
   width_ = width;
   height_ = height;
   indexed_ = indexed;
@@ -82,6 +82,7 @@ void Presenter::Resize(int width, int height, bool indexed) {
   indices_.assign(indexed ? size : 0, 0);
   row_.resize(static_cast<std::size_t>(width));
   MarkChanged({0, height});
+  return true;
 }
 
 void Presenter::MarkChanged(Rows rows) {
@@ -96,12 +97,12 @@ std::uint32_t Presenter::Pack(const std::uint8_t* rgb) const {
          std::uint32_t{rgb[2]} << blue_shift_ | alpha_;
 }
 
-bool Presenter::Upload(const Picture& picture) {
+bool Presenter::Upload(const Picture& picture, Rows rows) {
   uploaded_rows_ = false;
-  Resize(picture.width, picture.height, false);
+  if (Resize(picture.width, picture.height, false)) rows = {0, height_};
   const std::size_t bytes = static_cast<std::size_t>(width_) * 4;
-  const std::uint8_t* rgb = picture.rgb.data();
-  for (int y = 0; y < height_; ++y) {
+  const std::uint8_t* rgb = picture.rgb.data() + static_cast<std::size_t>(rows.first) * width_ * 3;
+  for (int y = rows.first; y < rows.last; ++y) {
     for (std::uint32_t& pixel : row_) {
       pixel = Pack(rgb);
       rgb += 3;

@@ -28,7 +28,9 @@ class Presenter {
 
   // Makes the picture the one drawn from now on: RGB triples, or mode 13h's
   // 320x200 colour indices through the DAC. False when it is the one shown.
-  bool Upload(const Picture& picture);
+  // Of RGB triples only `rows` are read: the others are as last uploaded
+  // (all are read when the picture's size or kind is new).
+  bool Upload(const Picture& picture, Rows rows);
   bool Upload(const std::uint8_t* pixels, const Dac& dac);
   // Draws what changed since the last present and shows it; accelerated
   // with vsync on, this blocks until the host's next vertical retrace.
@@ -40,8 +42,8 @@ class Presenter {
   void PresentAccelerated();
   void PresentSoftware();
   SDL_Texture* MakeTexture(Uint32 format, int access, int width, int height, SDL_ScaleMode mode);
-  // A picture of a new size or kind changes every row.
-  void Resize(int width, int height, bool indexed);
+  // A picture of a new size or kind changes every row; true then.
+  bool Resize(int width, int height, bool indexed);
   void MarkChanged(Rows rows);
   std::uint32_t Pack(const std::uint8_t* rgb) const;
   // The rows as 32-bit pixels.

@@ -7,14 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace machine {
+#include "platform/render.h"
 
-// A band of rows, first included, last not.
-struct Rows {
-  int first = 0;
-  int last = 0;
-  bool empty() const { return first >= last; }
-};
+namespace machine {
 
 // A picture of width x height 32-bit pixels or, with colours, of 8-bit
 // indices into 256 such pixels.

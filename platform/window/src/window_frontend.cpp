@@ -115,22 +115,15 @@ class WindowFrontend final : public Frontend {
     bool changed = false;
     if (VideoMode() == kModeGraphics) {
       changed = presenter_->Upload(GraphicsMemory(), DacState());
-      text_shown_ = false;
     } else {
-      // Text is drawn only when the screen or the blink phase moved on.
-      const bool blink = BlinkOn(refresh_);
-      const std::uint64_t fingerprint = ScreenFingerprint();
-      if (!text_shown_ || fingerprint != shown_fingerprint_ || blink != shown_blink_) {
-        try {
-          RenderScreen(picture_, blink);
-        } catch (const std::runtime_error& e) {
-          Fail(e.what());
-        }
-        changed = presenter_->Upload(picture_);
-        shown_fingerprint_ = fingerprint;
-        shown_blink_ = blink;
-        text_shown_ = true;
+      Rows rows;
+      try {
+        rows =
+            text_.Update({TextMemory(), CursorColumn(), CursorRow(), BlinkOn(refresh_)}, VgaFont());
+      } catch (const std::runtime_error& e) {
+        Fail(e.what());
       }
+      changed = presenter_->Upload(text_.picture(), rows);
     }
     // Paced by the clock, an unchanged picture needs no new present.
     if (changed || vsync_ || exposed_) presenter_->Present();
@@ -236,10 +229,7 @@ class WindowFrontend final : public Frontend {
   bool video_ = false;
   bool failed_ = false;
 
-  Picture picture_;
-  std::uint64_t shown_fingerprint_ = 0;
-  bool shown_blink_ = false;
-  bool text_shown_ = false;  // the fingerprint and blink phase are of the text shown
+  TextPicture text_;  // the text screen as last shown
   bool exposed_ = false;
 
   std::int64_t refresh_ = 0;  // refreshes since the start, for the blink phase
