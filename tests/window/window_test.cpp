@@ -111,6 +111,15 @@ class WindowTest : public ::testing::Test {
     else
       unsetenv("DISPLAY");
   }
+  // Starts a private Xvfb and points the window at it; returns why it
+  // could not, for the test to skip.
+  std::string StartDisplay() {
+    xvfb_ = std::make_unique<Xvfb>();
+    if (xvfb_->display().empty()) return "Xvfb is not available";
+    if (system("command -v xwd >/dev/null") != 0) return "xwd is not available";
+    SetDisplay(xvfb_->display().c_str());
+    return {};
+  }
   std::optional<std::string> saved_display_;
   std::unique_ptr<Xvfb> xvfb_;  // outlives the window, closed in TearDown
 };
@@ -147,11 +156,8 @@ TEST_F(WindowTest, WithoutDisplayOpensNothingUntilShownThenFailsInOneLine) {
 }
 
 TEST_F(WindowTest, ShowsModeThirteenAtFourByThreeLetterboxed) {
-  xvfb_ = std::make_unique<Xvfb>();
+  if (const std::string why = StartDisplay(); !why.empty()) GTEST_SKIP() << why;
   const Xvfb& xvfb = *xvfb_;
-  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb is not available";
-  if (system("command -v xwd >/dev/null") != 0) GTEST_SKIP() << "xwd is not available";
-  SetDisplay(xvfb.display().c_str());
 
   // 1600x1200 is 320x200 scaled exactly 5x6, so the smooth step is 1:1 and
   // every pixel is known; the extra 100 columns are bars.
@@ -202,11 +208,8 @@ TEST_F(WindowTest, ShowsModeThirteenAtFourByThreeLetterboxed) {
 }
 
 TEST_F(WindowTest, ShowsTextAsTheScaledFullRender) {
-  xvfb_ = std::make_unique<Xvfb>();
+  if (const std::string why = StartDisplay(); !why.empty()) GTEST_SKIP() << why;
   const Xvfb& xvfb = *xvfb_;
-  if (xvfb.display().empty()) GTEST_SKIP() << "Xvfb is not available";
-  if (system("command -v xwd >/dev/null") != 0) GTEST_SKIP() << "xwd is not available";
-  SetDisplay(xvfb.display().c_str());
 
   WindowOptions options;
   options.title = "window_text_test";
