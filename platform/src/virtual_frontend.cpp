@@ -1,6 +1,4 @@
 // The headless machine's clock: time passes only while the program waits.
-#include <vector>
-
 #include "state.h"
 
 namespace machine {
@@ -58,10 +56,10 @@ void VirtualFrontend::PumpAudio() {
   const std::int64_t due = (now_ns_ - audio_opened_ns_) * audio_format_.rate / kSecondNs;
   const std::size_t frame_bytes =
       static_cast<std::size_t>(audio_format_.channels * (audio_format_.bits / 8));
-  std::vector<std::uint8_t> chunk(kAudioChunkFrames * frame_bytes);
+  audio_chunk_.resize(kAudioChunkFrames * frame_bytes);
   while (audio_frames_done_ + kAudioChunkFrames <= due) {
-    audio_source_(chunk);
-    OnAudio(chunk);
+    audio_source_(audio_chunk_);
+    OnAudio(audio_chunk_);
     audio_frames_done_ += kAudioChunkFrames;
   }
 }

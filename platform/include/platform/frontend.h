@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -106,6 +107,7 @@ class VirtualFrontend : public Frontend {
   std::int64_t refresh_ = 0;  // index of the latest refresh begun
   AudioFormat audio_format_{};
   AudioSource audio_source_;
+  std::vector<std::uint8_t> audio_chunk_;
   std::int64_t audio_frames_done_ = 0;
   std::int64_t audio_opened_ns_ = 0;
 };
