@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <exception>
 
 #include "platform/cp437.h"
 #include "state.h"
@@ -62,6 +63,11 @@ int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& p
     code = program();
   } catch (const ProgramExit& e) {
     code = e.code;
+  } catch (const std::exception& e) {
+    // A fault of the host (memory, a broken font file): one line, and the
+    // program still ends through its exit actions.
+    std::fprintf(stderr, "%s\n", e.what());
+    code = 1;
   }
   detail::S().exiting = true;
   RunExitActions(code);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/frontend.h"
 #include "platform/machine.h"
@@ -172,6 +173,23 @@ TEST_F(MachineTest, QuitRequestEndsAtTheNextWaitWithCodeZero) {
     return 7;
   });
   EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunProgramTest, AHostFaultEndsWithOneLineAndCodeOne) {
+  machine::ResetMachine();
+  bool closed = false;
+  testing::internal::CaptureStderr();
+  const int code = machine::RunProgram(std::make_unique<machine::VirtualFrontend>(), [&]() -> int {
+    machine::AtExit([&] { closed = true; });
+    throw std::runtime_error("font file is broken");
+  });
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "font file is broken\n");
+  EXPECT_EQ(code, 1);
+  EXPECT_TRUE(closed);
 }
 
 }  // namespace
