@@ -12,7 +12,7 @@ namespace demo {
 // as the show would run it. Returns the exit code.
 int Bumpshow(const std::vector<std::string>& arguments, std::string_view only = {});
 
-// The names RunShow accepts for only, in show order.
+// The names Bumpshow accepts for only, in show order.
 const std::vector<std::string_view>& PartNames();
 
 }  // namespace demo
