@@ -137,26 +137,26 @@ void SelectPort(Dialog& dialog) {
   }
 }
 
-void SelectIrq(Dialog& dialog) {
-  const int choice = ListMenu("Select Sound Card IRQ Number", NumberEntries(kIrqs, ""),
-                              IndexOf(kIrqs, dialog.Device().irq));
+// One number from a fixed list, pre-selected on the device's own value.
+template <std::size_t N>
+void SelectNumber(Dialog& dialog, const char* title, const std::array<int, N>& numbers, int current,
+                  std::int16_t& field) {
+  const int choice = ListMenu(title, NumberEntries(numbers, ""), IndexOf(numbers, current));
   if (choice < 0) {
     dialog.flag = 0;
     return;
   }
-  soundConfig.irq = static_cast<std::int16_t>(kIrqs[choice]);
+  field = static_cast<std::int16_t>(numbers[choice]);
   dialog.flag = 1;
 }
 
+void SelectIrq(Dialog& dialog) {
+  SelectNumber(dialog, "Select Sound Card IRQ Number", kIrqs, dialog.Device().irq, soundConfig.irq);
+}
+
 void SelectDma(Dialog& dialog) {
-  const int choice = ListMenu("Select Sound Card DMA Channel Number", NumberEntries(kDmas, ""),
-                              IndexOf(kDmas, dialog.Device().dma));
-  if (choice < 0) {
-    dialog.flag = 0;
-    return;
-  }
-  soundConfig.dma = static_cast<std::int16_t>(kDmas[choice]);
-  dialog.flag = 1;
+  SelectNumber(dialog, "Select Sound Card DMA Channel Number", kDmas, dialog.Device().dma,
+               soundConfig.dma);
 }
 
 void SelectMixingRate(Dialog& dialog) {
