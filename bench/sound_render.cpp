@@ -14,7 +14,7 @@ void RenderOneSecond(benchmark::State& state) {
                                     static_cast<int>(state.range(1)),
                                     static_cast<int>(state.range(2))};
   sound::ModulePtr module;
-  if (sound::ModuleFromMemory(sound_test::TinyMod(), module) != 0) {
+  if (sound::ModuleFromMemory(sound_test::TinyMod(), module) != sound::kOk) {
     state.SkipWithError("module refused");
     return;
   }

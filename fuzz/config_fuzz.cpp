@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                     c.outputMode};
     for (int i = 0; i < 7; ++i)
       if (stored[i] != word(i)) __builtin_trap();
-    if (sound::CheckDeviceChoice(c.deviceNumber, c.cardType) != 0) __builtin_trap();
+    if (sound::CheckDeviceChoice(c.deviceNumber, c.cardType) != sound::kOk) __builtin_trap();
   }
   return 0;
 }

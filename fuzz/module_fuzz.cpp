@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   sound::ModulePtr module;
-  if (sound::ModuleFromMemory({data, data + size}, module) != 0) return 0;
+  if (sound::ModuleFromMemory({data, data + size}, module) != sound::kOk) return 0;
   const machine::AudioFormat formats[] = {{8000, 2, 16}, {8000, 1, 16}, {8000, 2, 8}, {8000, 1, 8}};
   std::vector<std::uint8_t> chunk(800 * 4);  // 100 ms of 16-bit stereo
   for (const machine::AudioFormat& format : formats) {

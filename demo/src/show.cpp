@@ -85,7 +85,7 @@ int Bumpshow(const std::vector<std::string>& arguments, std::string_view only) {
   }
 
   std::int16_t found = 0;
-  if (sound::ErrorCode code = sound::FileExists(kConfigFile, found); code != 0) {
+  if (sound::ErrorCode code = sound::FileExists(kConfigFile, found); code != sound::kOk) {
     sound::SoundError(code);
   }
   if (found != 1) {

@@ -100,19 +100,19 @@ ErrorCode DetectUltrasound(SoundDevice& device, std::int16_t& found) {
   const auto port = UltrasoundPort();
   found = port ? 1 : 0;
   if (port) device.port = static_cast<std::int16_t>(*port);
-  return 0;
+  return kOk;
 }
 
 ErrorCode DetectNothing(SoundDevice&, std::int16_t& found) {
   found = 0;
-  return 0;
+  return kOk;
 }
 
 ErrorCode DetectBlaster(SoundDevice& device, std::int16_t& found) {
   found = 0;
   const auto setting = BlasterSetting();
-  if (!setting) return 0;
-  if (!BlasterResetAnswers(setting->port)) return 21;
+  if (!setting) return kOk;
+  if (!BlasterResetAnswers(setting->port)) return kSoundDeviceHardwareFailure;
   device.port = static_cast<std::int16_t>(setting->port);
   device.irq = static_cast<std::int16_t>(setting->irq);
   device.dma = static_cast<std::int16_t>(setting->dma);
@@ -121,12 +121,12 @@ ErrorCode DetectBlaster(SoundDevice& device, std::int16_t& found) {
     device.outputModes = BlasterModes(device.cardType);
   }
   found = 1;
-  return 0;
+  return kOk;
 }
 
 ErrorCode DetectNoSound(SoundDevice&, std::int16_t& found) {
   found = 1;
-  return 0;
+  return kOk;
 }
 
 }  // namespace
@@ -190,11 +190,11 @@ namespace detail {
 ErrorCode OpenCard(int deviceNumber, SoundDevice& device, CardOutput& output) {
   switch (deviceNumber) {
     case 0:
-      if (UltrasoundPort() != device.port) return 21;
+      if (UltrasoundPort() != device.port) return kSoundDeviceHardwareFailure;
       output = {kModeMono | kModeStereo | kMode16Bit, 19293, 44100, 44100, false};
-      return 0;
+      return kOk;
     case 3: {
-      if (!BlasterResetAnswers(device.port)) return 21;
+      if (!BlasterResetAnswers(device.port)) return kSoundDeviceHardwareFailure;
       if (device.cardType == 0) device.cardType = BlasterCardType(kDspVersion);
       const int type = device.cardType;
       const std::uint16_t modes = BlasterModes(type);
@@ -206,13 +206,13 @@ ErrorCode OpenCard(int deviceNumber, SoundDevice& device, CardOutput& output) {
         output = {modes, 4000, 45454, 22727, false};
       else
         output = {modes, 5000, 45454, 45454, false};
-      return 0;
+      return kOk;
     }
     case kDeviceNoSound:
       output = {kModeMono | kMode8Bit, 8000, 8000, 8000, true};
-      return 0;
+      return kOk;
     default:
-      return 21;  // no Pro Audio Spectrum or Windows Sound System answers
+      return kSoundDeviceHardwareFailure;  // no Pro Audio Spectrum or Windows Sound System answers
   }
 }
 

@@ -9,46 +9,58 @@ namespace sound {
 
 namespace {
 
-constexpr std::array<const char*, kErrorCount> kMessages = {
-    "OK",
-    "Undefined error",
-    "Out of conventional memory",
-    "Conventional memory heap corrupted",
-    "Invalid conventional memory block",
-    "Out of EMS memory",
-    "EMS memory heap corrupted",
-    "Invalid EMS memory block",
-    "Expanded Memory Manager failure",
-    "Out of soundcard memory",
-    "Soundcard memory heap corrupted",
-    "Invalid soundcard memory block",
-    "Out of instrument handles",
-    "Unable to open file",
-    "Unable to read file",
-    "Invalid module file",
-    "Invalid instrument in module",
-    "Invalid pattern data in module",
-    "Invalid channel number",
-    "Invalid instrument handle",
-    "Sound Device channels not open",
-    "Sound Device hardware failure",
-    "Invalid function arguments",
-    "File does not exist",
-    "Invalid file handle",
-    "Access denied",
-    "File exists",
-    "Too many open files",
-    "Disk full",
-    "Unexpected end of file",
-    "Invalid path",
-    "Unable to write file",
-    "Unable to lock Virtual DMA buffer",
-    "Unable to use Virtual DMA Services",
-    "Invalid Virtual DMA Service version",
-    "DPMI failure",
-    "Invalid segment descriptor",
-    "Out of system resources",
+struct Message {
+  ErrorCode code;
+  const char* text;
 };
+
+constexpr std::array<Message, kErrorCount> kMessages = {{
+    {kOk, "OK"},
+    {kUndefinedError, "Undefined error"},
+    {kOutOfConventionalMemory, "Out of conventional memory"},
+    {kConventionalMemoryHeapCorrupted, "Conventional memory heap corrupted"},
+    {kInvalidConventionalMemoryBlock, "Invalid conventional memory block"},
+    {kOutOfEmsMemory, "Out of EMS memory"},
+    {kEmsMemoryHeapCorrupted, "EMS memory heap corrupted"},
+    {kInvalidEmsMemoryBlock, "Invalid EMS memory block"},
+    {kExpandedMemoryManagerFailure, "Expanded Memory Manager failure"},
+    {kOutOfSoundcardMemory, "Out of soundcard memory"},
+    {kSoundcardMemoryHeapCorrupted, "Soundcard memory heap corrupted"},
+    {kInvalidSoundcardMemoryBlock, "Invalid soundcard memory block"},
+    {kOutOfInstrumentHandles, "Out of instrument handles"},
+    {kUnableToOpenFile, "Unable to open file"},
+    {kUnableToReadFile, "Unable to read file"},
+    {kInvalidModuleFile, "Invalid module file"},
+    {kInvalidInstrumentInModule, "Invalid instrument in module"},
+    {kInvalidPatternDataInModule, "Invalid pattern data in module"},
+    {kInvalidChannelNumber, "Invalid channel number"},
+    {kInvalidInstrumentHandle, "Invalid instrument handle"},
+    {kSoundDeviceChannelsNotOpen, "Sound Device channels not open"},
+    {kSoundDeviceHardwareFailure, "Sound Device hardware failure"},
+    {kInvalidFunctionArguments, "Invalid function arguments"},
+    {kFileDoesNotExist, "File does not exist"},
+    {kInvalidFileHandle, "Invalid file handle"},
+    {kAccessDenied, "Access denied"},
+    {kFileExists, "File exists"},
+    {kTooManyOpenFiles, "Too many open files"},
+    {kDiskFull, "Disk full"},
+    {kUnexpectedEndOfFile, "Unexpected end of file"},
+    {kInvalidPath, "Invalid path"},
+    {kUnableToWriteFile, "Unable to write file"},
+    {kUnableToLockVirtualDmaBuffer, "Unable to lock Virtual DMA buffer"},
+    {kUnableToUseVirtualDmaServices, "Unable to use Virtual DMA Services"},
+    {kInvalidVirtualDmaServiceVersion, "Invalid Virtual DMA Service version"},
+    {kDpmiFailure, "DPMI failure"},
+    {kInvalidSegmentDescriptor, "Invalid segment descriptor"},
+    {kOutOfSystemResources, "Out of system resources"},
+}};
+
+constexpr bool InCodeOrder() {
+  for (std::size_t i = 0; i < kMessages.size(); ++i)
+    if (kMessages[i].code != i) return false;
+  return true;
+}
+static_assert(InCodeOrder(), "each message sits at its code");
 
 [[noreturn]] void Report(const char* prefix, ErrorCode code) {
   machine::SetVideoMode(machine::kModeText);
@@ -59,7 +71,7 @@ constexpr std::array<const char*, kErrorCount> kMessages = {
 }  // namespace
 
 const char* ErrorMessage(ErrorCode code) {
-  return code < kMessages.size() ? kMessages[code] : kMessages[1];
+  return kMessages[code < kMessages.size() ? code : kUndefinedError].text;
 }
 
 void SoundError(ErrorCode code) {

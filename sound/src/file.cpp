@@ -14,20 +14,20 @@ namespace {
 ErrorCode OpenFailure(int error) {
   switch (error) {
     case ENOENT:
-      return 23;
+      return kFileDoesNotExist;
     case EACCES:
     case EPERM:
     case EROFS:
-      return 25;
+      return kAccessDenied;
     case EMFILE:
     case ENFILE:
-      return 27;
+      return kTooManyOpenFiles;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return 30;
+      return kInvalidPath;
     default:
-      return 13;
+      return kUnableToOpenFile;
   }
 }
 
@@ -38,7 +38,7 @@ File::~File() {
 }
 
 ErrorCode File::Open(const std::string& name, FileMode mode) {
-  if (fd_ >= 0) return 24;
+  if (fd_ >= 0) return kInvalidFileHandle;
   // Non-blocking so that a FIFO cannot stall the open; only regular files pass.
   int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
@@ -57,10 +57,10 @@ ErrorCode File::Open(const std::string& name, FileMode mode) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return 13;
+    return kUnableToOpenFile;
   }
   fd_ = fd;
-  return 0;
+  return kOk;
 }
 
 ErrorCode File::Read(void* data, std::size_t size) {
@@ -68,12 +68,12 @@ ErrorCode File::Read(void* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::read(fd_, bytes, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return 24;
-    if (n == 0) return 29;
+    if (n < 0) return kInvalidFileHandle;
+    if (n == 0) return kUnexpectedEndOfFile;
     bytes += n;
     size -= static_cast<std::size_t>(n);
   }
-  return 0;
+  return kOk;
 }
 
 ErrorCode File::ReadToEnd(std::vector<std::uint8_t>& data, std::size_t max_bytes) {
@@ -81,12 +81,12 @@ ErrorCode File::ReadToEnd(std::vector<std::uint8_t>& data, std::size_t max_bytes
   for (std::size_t total = 0; total <= max_bytes;) {
     const ssize_t n = ::read(fd_, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return 24;
-    if (n == 0) return 0;
+    if (n < 0) return kInvalidFileHandle;
+    if (n == 0) return kOk;
     data.insert(data.end(), chunk, chunk + n);
     total += static_cast<std::size_t>(n);
   }
-  return 0;
+  return kOk;
 }
 
 ErrorCode File::Write(const void* data, std::size_t size) {
@@ -94,18 +94,18 @@ ErrorCode File::Write(const void* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd_, bytes, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno == ENOSPC ? 28 : 24;
+    if (n < 0) return errno == ENOSPC ? kDiskFull : kInvalidFileHandle;
     bytes += n;
     size -= static_cast<std::size_t>(n);
   }
-  return 0;
+  return kOk;
 }
 
 ErrorCode File::Close() {
-  if (fd_ < 0) return 24;
+  if (fd_ < 0) return kInvalidFileHandle;
   const int result = ::close(fd_);
   fd_ = -1;
-  return result == 0 ? 0 : 24;
+  return result == 0 ? kOk : kInvalidFileHandle;
 }
 
 }  // namespace sound

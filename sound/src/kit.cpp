@@ -42,15 +42,15 @@ int CardTypeCount(int deviceNumber) {
 void DetectConfiguredDevice(SoundDevice& device) {
   std::int16_t found = 0;
   if (ErrorCode code = device.Detect(device, found)) SoundError(code);
-  if (!found) SoundError(21);
+  if (!found) SoundError(kSoundDeviceHardwareFailure);
 }
 
 }  // namespace
 
 ErrorCode CheckDeviceChoice(int deviceNumber, int cardType) {
-  if (deviceNumber < -1 || deviceNumber >= kDeviceCount) return 22;
-  if (cardType < -1 || cardType > CardTypeCount(deviceNumber)) return 22;
-  return 0;
+  if (deviceNumber < -1 || deviceNumber >= kDeviceCount) return kInvalidFunctionArguments;
+  if (cardType < -1 || cardType > CardTypeCount(deviceNumber)) return kInvalidFunctionArguments;
+  return kOk;
 }
 
 int CurrentDevice() { return current_device; }
@@ -80,7 +80,7 @@ void SoundInit() {
   if (ErrorCode code = CheckDeviceChoice(config.deviceNumber, config.cardType)) SoundError(code);
   if (config.deviceNumber == -1) {
     DetectDevice();
-    if (current_device < 0) SoundError(21);
+    if (current_device < 0) SoundError(kSoundDeviceHardwareFailure);
   } else {
     current_device = config.deviceNumber;
     if (config.port == -1 && config.irq == -1 && config.dma == -1)
@@ -109,7 +109,7 @@ void SoundClose() {
 }
 
 Module* LoadModule(const std::string& fileName, ModPlayer* player, void* /*callback*/) {
-  if (player != &modPlayer) SoundError(22);
+  if (player != &modPlayer) SoundError(kInvalidFunctionArguments);
   std::vector<std::uint8_t> data;
   {
     File file;
@@ -117,7 +117,7 @@ Module* LoadModule(const std::string& fileName, ModPlayer* player, void* /*callb
     if (ErrorCode code = file.ReadToEnd(data, kModuleMaxBytes)) SoundError(code);
     if (ErrorCode code = file.Close()) SoundError(code);
   }
-  if (data.size() > kModuleMaxBytes) SoundError(15);
+  if (data.size() > kModuleMaxBytes) SoundError(kInvalidModuleFile);
   ModulePtr module;
   if (ErrorCode code = ModuleFromMemory(std::move(data), module)) SoundError(code);
   return module.release();
@@ -125,8 +125,8 @@ Module* LoadModule(const std::string& fileName, ModPlayer* player, void* /*callb
 
 ErrorCode FileExists(const std::string& fileName, std::int16_t& found) {
   File file;
-  found = file.Open(fileName, FileMode::kRead) == 0 ? 1 : 0;
-  return 0;
+  found = file.Open(fileName, FileMode::kRead) == kOk ? 1 : 0;
+  return kOk;
 }
 
 }  // namespace sound

@@ -67,27 +67,29 @@ void FillSilence(const machine::AudioFormat& format, std::span<std::uint8_t> out
 void ModuleDeleter::operator()(Module* module) const { delete module; }
 
 ErrorCode ModuleFromMemory(std::vector<std::uint8_t> data, ModulePtr& module) {
-  if (data.size() < kModHeaderBytes) return 29;
+  if (data.size() < kModHeaderBytes) return kUnexpectedEndOfFile;
   const int channels = SignatureChannels(data);
-  if (channels == 0) return 15;
+  if (channels == 0) return kInvalidModuleFile;
   const std::size_t pattern_bytes = kRowsPerPattern * kBytesPerNote * std::size_t(channels);
-  if (data[kSongLengthOffset] == 0 || data[kSongLengthOffset] > kOrderEntries) return 15;
-  if (data.size() < kModHeaderBytes + PatternCount(data) * pattern_bytes) return 29;
+  if (data[kSongLengthOffset] == 0 || data[kSongLengthOffset] > kOrderEntries)
+    return kInvalidModuleFile;
+  if (data.size() < kModHeaderBytes + PatternCount(data) * pattern_bytes)
+    return kUnexpectedEndOfFile;
 
   ModulePtr loaded(new Module);
   try {
     loaded->player = std::make_unique<openmpt::module>(data.data(), data.size(), NullLog());
-    if (loaded->player->get_metadata("type") != "mod") return 15;
-    if (loaded->player->get_num_channels() != channels) return 15;
+    if (loaded->player->get_metadata("type") != "mod") return kInvalidModuleFile;
+    if (loaded->player->get_num_channels() != channels) return kInvalidModuleFile;
     loaded->player->set_repeat_count(-1);
     loaded->player->ctl_set_integer("dither", 0);
   } catch (const std::exception&) {
-    return 15;
+    return kInvalidModuleFile;
   }
   loaded->data = std::move(data);
   loaded->channels = channels;
   module = std::move(loaded);
-  return 0;
+  return kOk;
 }
 
 int ModuleChannels(const Module& module) { return module.channels; }

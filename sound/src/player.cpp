@@ -61,8 +61,8 @@ void StopPlayer() {
 }  // namespace detail
 
 void PlayModule(Module* module, int extraChannels) {
-  if (!module || extraChannels < 0 || output.playing) SoundError(22);
-  if (!output.open) SoundError(20);
+  if (!module || extraChannels < 0 || output.playing) SoundError(kInvalidFunctionArguments);
+  if (!output.open) SoundError(kSoundDeviceChannelsNotOpen);
   RewindModule(*module);
   if (soundConfig.amplification != -1) SetModuleAmplification(*module, soundConfig.amplification);
   AudioLock lock;
@@ -70,12 +70,12 @@ void PlayModule(Module* module, int extraChannels) {
 }
 
 void StopModule(Module* module) {
-  if (!module || output.playing != module) SoundError(22);
+  if (!module || output.playing != module) SoundError(kInvalidFunctionArguments);
   Unhook();
 }
 
 void FreeModule(Module* module) {
-  if (!module) SoundError(22);
+  if (!module) SoundError(kInvalidFunctionArguments);
   if (output.playing == module) Unhook();
   ModuleDeleter()(module);
 }

@@ -34,9 +34,6 @@ constexpr std::array<OutputModeEntry, 4> kOutputModes = {{
 
 constexpr unsigned kMaxEntryValue = 65535;
 
-// Memory for the step lists that cannot be had.
-constexpr sound::ErrorCode kOutOfMemory = 2;
-
 struct Dialog {
   int flag = 1;
   int detectedDevice = -1;
@@ -244,7 +241,7 @@ int RunConfigDialog() {
     for (const auto& [bit, step] : kSteps)
       if (dialog.flag == 1 && (dialog.Device().setupFlags & bit)) step(dialog);
   } catch (const std::bad_alloc&) {
-    sound::SoundError(kOutOfMemory);
+    sound::SoundError(sound::kOutOfConventionalMemory);  // no memory for the step lists
   }
   return dialog.flag;
 }

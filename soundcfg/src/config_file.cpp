@@ -21,7 +21,7 @@ std::array<std::uint16_t*, 7> StoredFields() {
 }
 
 void Check(sound::ErrorCode code) {
-  if (code != 0) sound::SoundError(code);
+  if (code != sound::kOk) sound::SoundError(code);
 }
 
 }  // namespace
@@ -40,9 +40,9 @@ void LoadSoundConfig(const std::string& fileName) {
 
 void SaveSoundConfig(const std::string& fileName) {
   sound::File file;
-  if (file.Open(fileName, sound::FileMode::kUpdate) != 0 &&
-      file.Open(fileName, sound::FileMode::kCreate) != 0)
-    sound::SoundError(31);
+  if (file.Open(fileName, sound::FileMode::kUpdate) != sound::kOk &&
+      file.Open(fileName, sound::FileMode::kCreate) != sound::kOk)
+    sound::SoundError(sound::kUnableToWriteFile);
   for (const std::uint16_t* field : StoredFields()) {
     const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(*field & 0xFF),
                                    static_cast<std::uint8_t>(*field >> 8)};

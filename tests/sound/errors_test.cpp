@@ -43,7 +43,7 @@ TEST_F(ErrorsTest, SoundErrorShutsTheKitDownAndPrintsOnAClearedTextScreen) {
   machine::SetVideoMode(machine::kModeGraphics);
   std::memset(machine::GraphicsMemory(), 7, machine::kGraphicsBytes);
 
-  EXPECT_EQ(ExitCodeOf([] { sound::SoundError(23); }), 1);
+  EXPECT_EQ(ExitCodeOf([] { sound::SoundError(sound::kFileDoesNotExist); }), 1);
   EXPECT_EQ(machine::VideoMode(), machine::kModeText);
   EXPECT_EQ(machine::TextScreenAsUtf8(), "MIDAS Error: File does not exist\n");
   EXPECT_EQ(audio_->closes, 1);
@@ -57,7 +57,7 @@ TEST_F(ErrorsTest, SoundErrorShutsTheKitDownAndPrintsOnAClearedTextScreen) {
 
 TEST_F(ErrorsTest, FatalErrorLeavesTheKitAlone) {
   sound::SoundInit();
-  EXPECT_EQ(ExitCodeOf([] { sound::SoundFatalError(24); }), 1);
+  EXPECT_EQ(ExitCodeOf([] { sound::SoundFatalError(sound::kInvalidFileHandle); }), 1);
   EXPECT_EQ(machine::TextScreenAsUtf8(),
             "FATAL MIDAS uninitialization failure: Invalid file handle\n");
   EXPECT_EQ(audio_->closes, 0);

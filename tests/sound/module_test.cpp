@@ -19,7 +19,8 @@ TEST_F(ModuleTest, SignaturesGiveTheirChannelCounts) {
     const std::vector<std::uint8_t> mod = TinyMod({signature, 4}, channels > 0 ? channels : 4);
     EXPECT_EQ(sound::SignatureChannels(mod), channels);
     sound::ModulePtr module;
-    ASSERT_EQ(sound::ModuleFromMemory(mod, module), channels > 0 ? 0 : 15);
+    ASSERT_EQ(sound::ModuleFromMemory(mod, module),
+              channels > 0 ? sound::kOk : sound::kInvalidModuleFile);
     if (channels > 0) {
       EXPECT_EQ(sound::ModuleChannels(*module), channels);
     }
@@ -77,11 +78,11 @@ TEST_F(ModuleTest, HeaderShorterThanItsSizeIsUnexpectedEnd) {
 TEST_F(ModuleTest, FileExistsOnlyForFilesThatOpen) {
   WriteBytes(Path("here"), {1});
   std::int16_t found = -1;
-  EXPECT_EQ(sound::FileExists(Path("here"), found), 0);
+  EXPECT_EQ(sound::FileExists(Path("here"), found), sound::kOk);
   EXPECT_EQ(found, 1);
-  EXPECT_EQ(sound::FileExists(Path("gone"), found), 0);
+  EXPECT_EQ(sound::FileExists(Path("gone"), found), sound::kOk);
   EXPECT_EQ(found, 0);
-  EXPECT_EQ(sound::FileExists(dir_.string(), found), 0);  // a folder is no file
+  EXPECT_EQ(sound::FileExists(dir_.string(), found), sound::kOk);  // a folder is no file
   EXPECT_EQ(found, 0);
 }
 

@@ -1,4 +1,4 @@
-// The kit's file operations: every step answers with an error code, 0 for
+// The kit's file operations: every step answers with an error code, kOk for
 // success, so callers hand failures straight to SoundError.
 #pragma once
 
@@ -26,15 +26,16 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // 23 missing, 25 access denied, 27 too many open files, 30 invalid path,
-  // 13 anything else that cannot be opened.
+  // kFileDoesNotExist, kAccessDenied, kTooManyOpenFiles, kInvalidPath, or
+  // kUnableToOpenFile for anything else that cannot be opened.
   ErrorCode Open(const std::string& name, FileMode mode);
-  // 29 when the file ends first, 24 when the system refuses.
+  // kUnexpectedEndOfFile when the file ends first, kInvalidFileHandle when
+  // the system refuses.
   ErrorCode Read(void* data, std::size_t size);
   // Appends the rest of the file to data, but stops once more than
   // max_bytes were read.
   ErrorCode ReadToEnd(std::vector<std::uint8_t>& data, std::size_t max_bytes);
-  // 28 disk full, 24 any other refusal.
+  // kDiskFull, or kInvalidFileHandle for any other refusal.
   ErrorCode Write(const void* data, std::size_t size);
   ErrorCode Close();
 

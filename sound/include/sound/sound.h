@@ -12,6 +12,46 @@ namespace sound {
 
 using ErrorCode = std::uint16_t;
 
+// Error codes, each named after its message.
+inline constexpr ErrorCode kOk = 0;
+inline constexpr ErrorCode kUndefinedError = 1;
+inline constexpr ErrorCode kOutOfConventionalMemory = 2;
+inline constexpr ErrorCode kConventionalMemoryHeapCorrupted = 3;
+inline constexpr ErrorCode kInvalidConventionalMemoryBlock = 4;
+inline constexpr ErrorCode kOutOfEmsMemory = 5;
+inline constexpr ErrorCode kEmsMemoryHeapCorrupted = 6;
+inline constexpr ErrorCode kInvalidEmsMemoryBlock = 7;
+inline constexpr ErrorCode kExpandedMemoryManagerFailure = 8;
+inline constexpr ErrorCode kOutOfSoundcardMemory = 9;
+inline constexpr ErrorCode kSoundcardMemoryHeapCorrupted = 10;
+inline constexpr ErrorCode kInvalidSoundcardMemoryBlock = 11;
+inline constexpr ErrorCode kOutOfInstrumentHandles = 12;
+inline constexpr ErrorCode kUnableToOpenFile = 13;
+inline constexpr ErrorCode kUnableToReadFile = 14;
+inline constexpr ErrorCode kInvalidModuleFile = 15;
+inline constexpr ErrorCode kInvalidInstrumentInModule = 16;
+inline constexpr ErrorCode kInvalidPatternDataInModule = 17;
+inline constexpr ErrorCode kInvalidChannelNumber = 18;
+inline constexpr ErrorCode kInvalidInstrumentHandle = 19;
+inline constexpr ErrorCode kSoundDeviceChannelsNotOpen = 20;
+inline constexpr ErrorCode kSoundDeviceHardwareFailure = 21;
+inline constexpr ErrorCode kInvalidFunctionArguments = 22;
+inline constexpr ErrorCode kFileDoesNotExist = 23;
+inline constexpr ErrorCode kInvalidFileHandle = 24;
+inline constexpr ErrorCode kAccessDenied = 25;
+inline constexpr ErrorCode kFileExists = 26;
+inline constexpr ErrorCode kTooManyOpenFiles = 27;
+inline constexpr ErrorCode kDiskFull = 28;
+inline constexpr ErrorCode kUnexpectedEndOfFile = 29;
+inline constexpr ErrorCode kInvalidPath = 30;
+inline constexpr ErrorCode kUnableToWriteFile = 31;
+inline constexpr ErrorCode kUnableToLockVirtualDmaBuffer = 32;
+inline constexpr ErrorCode kUnableToUseVirtualDmaServices = 33;
+inline constexpr ErrorCode kInvalidVirtualDmaServiceVersion = 34;
+inline constexpr ErrorCode kDpmiFailure = 35;
+inline constexpr ErrorCode kInvalidSegmentDescriptor = 36;
+inline constexpr ErrorCode kOutOfSystemResources = 37;
+
 // -1 in deviceNumber..dma means the device's own value.
 struct SoundConfig {
   std::int16_t deviceNumber;
@@ -49,7 +89,7 @@ struct SoundDevice {
   std::uint16_t outputModes;
   std::vector<std::uint16_t> portAddresses;
   // Looks for the card; on success stores what it found in the device's
-  // own values. found is 1 or 0; a nonzero result is an error code.
+  // own values. found is 1 or 0; a result other than kOk is an error.
   ErrorCode (*Detect)(SoundDevice& device, std::int16_t& found);
 };
 
@@ -57,7 +97,7 @@ inline constexpr int kDeviceCount = 5;
 inline constexpr int kDeviceNoSound = 4;
 // The fixed device list; deviceNumber is a position in it.
 extern std::array<SoundDevice, kDeviceCount> soundDevices;
-// 22 when deviceNumber names no device of the list (-1: detect) or cardType
+// kInvalidFunctionArguments when deviceNumber names no device of the list (-1: detect) or cardType
 // lies beyond that device's card names (-1: the device's own, 0: from the
 // hardware); with deviceNumber -1, beyond every device's.
 ErrorCode CheckDeviceChoice(int deviceNumber, int cardType);
@@ -79,7 +119,7 @@ void FreeModule(Module* module);
 // Seconds of the song played since PlayModule, whether heard or not.
 double ModulePlayTime(const Module* module);
 void SoundClose();
-// 0 on every path; found is 1 when the file opens for reading.
+// kOk on every path; found is 1 when the file opens for reading.
 ErrorCode FileExists(const std::string& fileName, std::int16_t& found);
 
 // Shuts the kit down, switches to text mode, prints "MIDAS Error: " and the
@@ -89,6 +129,6 @@ ErrorCode FileExists(const std::string& fileName, std::int16_t& found);
 [[noreturn]] void SoundFatalError(ErrorCode code);
 // The message of code; "Undefined error" outside the table.
 const char* ErrorMessage(ErrorCode code);
-inline constexpr std::size_t kErrorCount = 38;
+inline constexpr std::size_t kErrorCount = kOutOfSystemResources + 1;
 
 }  // namespace sound
