@@ -16,64 +16,26 @@ namespace {
 
 constexpr char kConfigFile[] = "MIDAS.CFG";
 
-// Gives back the pages an effect or the light scene still holds when the
-// program ends early (an error report or a quit from the host); a quit
-// leaves the screen as the normal end does, in cleared text mode.
+// Gives back the pages an effect or the light scene still holds (a second
+// release of the light scene's does nothing) when the program ends early (an error report or a quit
+// from the host); a quit leaves the screen as the normal end does, in cleared text mode.
 class PageGuard {
  public:
   ~PageGuard() {
-    if (!light_released_) ReleaseLightScene();
+    ReleaseLightScene();
     screen::FreeWorkPage();
     if (machine::QuitRequested()) screen::SetTextMode();
   }
-  void LightReleased() { light_released_ = true; }
-
- private:
-  bool light_released_ = false;
 };
 
-void RunLightPhase(PageGuard& pages) {
-  RunLightScene();
-  screen::SetTextMode();
-  ReleaseLightScene();
-  pages.LightReleased();
-}
-
-void RunSecondPhase() {
-  RunBlurredDiscs();
-  RunRotatingObject();
-  RunOrbitingDiscs();
-  RunColourSplats();
-  RunSinePlasma();
-  RunPointCloudZoom();
-}
-
-// One part alone, set up as the show runs it.
-void RunPart(std::string_view name, PageGuard& pages) {
-  using Effect = void (*)();
-  static const std::pair<std::string_view, Effect> kSecondPhase[] = {
-      {"discs", RunBlurredDiscs},  {"object", RunRotatingObject}, {"orbit", RunOrbitingDiscs},
-      {"splats", RunColourSplats}, {"plasma", RunSinePlasma},     {"cloud", RunPointCloudZoom}};
-  if (name == "spiral") RunParticleSpiral();
-  if (name == "light") RunLightPhase(pages);
-  for (const auto& [part, effect] : kSecondPhase) {
-    if (name == part) {
-      screen::SetMode13h();
-      effect();
-    }
-  }
-  if (name == "credits") RunCreditsScreen();
+void RunPart(const Part& part) {
+  if (part.set_up != nullptr) part.set_up();
+  part.run();
 }
 
 }  // namespace
 
-const std::vector<std::string_view>& PartNames() {
-  static const std::vector<std::string_view> names = {
-      "spiral", "light", "discs", "object", "orbit", "splats", "plasma", "cloud", "credits"};
-  return names;
-}
-
-int Bumpshow(const std::vector<std::string>& arguments, std::string_view only) {
+int Bumpshow(const std::vector<std::string>& arguments, const Part* only) {
   PageGuard pages;
   PrepareLightScene();
   screen::SetMode13h();
@@ -96,14 +58,10 @@ int Bumpshow(const std::vector<std::string>& arguments, std::string_view only) {
 
   soundcfg::Music music(kConfigFile, arguments[0]);
 
-  if (!only.empty()) {
-    RunPart(only, pages);
+  if (only != nullptr) {
+    RunPart(*only);
   } else {
-    RunParticleSpiral();
-    RunLightPhase(pages);
-    screen::SetMode13h();
-    RunSecondPhase();
-    RunCreditsScreen();
+    for (const Part& part : Parts()) RunPart(part);
   }
 
   music.End();

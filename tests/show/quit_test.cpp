@@ -47,8 +47,9 @@ TEST(ShowQuitTest, QuitDuringTheCreditsEndsLikeTheNormalEnd) {
   machine::SetEnvironment("BLASTER", "A220 I5 D1 H5 T6");
   int audio_calls = 0;
   testing::internal::CaptureStdout();
-  const int code = machine::RunProgram(std::make_unique<QuitInTextMode>(&audio_calls),
-                                       [] { return demo::Bumpshow({"tiny.mod"}, "credits"); });
+  const int code = machine::RunProgram(std::make_unique<QuitInTextMode>(&audio_calls), [] {
+    return demo::Bumpshow({"tiny.mod"}, demo::FindPart("credits"));
+  });
   const std::string printed = testing::internal::GetCapturedStdout();
   fs::current_path(previous);
 

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options->help) {
-    std::printf("%s\n%s", capture::kUsage, kHelp);
+    std::printf("%s\n%s\nParts, in show order: %s\n", capture::kUsage, kHelp,
+                demo::PartNameList().c_str());
     return 0;
   }
 

@@ -1,9 +1,8 @@
 #include "options.h"
 
-#include <algorithm>
 #include <charconv>
 
-#include "demo/show.h"
+#include "demo/parts.h"
 
 namespace capture {
 namespace {
@@ -31,15 +30,6 @@ bool ParseTime(std::string_view text, machine::TimeOfDay& time) {
     return false;
   time = {static_cast<int>(h), static_cast<int>(m), static_cast<int>(s), 0};
   return true;
-}
-
-std::string PartList() {
-  std::string list;
-  for (std::string_view name : demo::PartNames()) {
-    if (!list.empty()) list += ", ";
-    list += name;
-  }
-  return list;
 }
 
 }  // namespace
@@ -83,12 +73,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     } else if (name == "--frames") {
       if (!ParseFrames(*value, options)) return bad("expects FIRST-LAST, 1 <= FIRST <= LAST");
     } else if (name == "--only") {
-      const auto& names = demo::PartNames();
-      if (std::find(names.begin(), names.end(), *value) == names.end()) {
-        error = name + ": expects one of " + PartList();
+      options.only = demo::FindPart(*value);
+      if (options.only == nullptr) {
+        error = name + ": expects one of " + demo::PartNameList();
         return std::nullopt;
       }
-      options.only = *value;
     } else if (name == "--time") {
       if (!ParseTime(*value, options.time)) return bad("expects HH:MM:SS");
     } else if (name == "--wav") {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/parts.h"
 #include "platform/machine.h"
 
 namespace capture {
@@ -15,7 +16,7 @@ struct Options {
   std::string out_dir = "capture";
   std::int64_t first_frame = 1;
   std::int64_t last_frame = std::numeric_limits<std::int64_t>::max();
-  std::string only;
+  const demo::Part* only = nullptr;  // the full show when none
   machine::TimeOfDay time{12, 0, 0, 0};
   std::string wav;
   std::string video;
