@@ -6,18 +6,25 @@
 namespace screen {
 namespace {
 
-constexpr int kFirst = 320;
-constexpr int kLast = 63680;
+// The pass covers pixels kFirst..kLast: every row but the first and last,
+// and the last row's first pixel.
+constexpr int kFirst = kWidth;
+constexpr int kLast = kPageBytes - kWidth;
+// Offsets of the neighbours above; those below are their negatives.
+constexpr int kUpLeft = -kWidth - 1;
+constexpr int kUp = -kWidth;
+constexpr int kUpRight = -kWidth + 1;
 constexpr int kLanes = 8;
 // Pixels kBulkBegin .. kBulkEnd - 1 have all eight neighbours on the page and
 // are a whole number of vectors; the others go through EdgePixel.
 constexpr int kBulkBegin = kFirst + 1;
 constexpr int kBulkEnd = kBulkBegin + (kLast - 1 - kBulkBegin) / kLanes * kLanes;
-// In place, a run of at most 319 pixels has all its upper neighbours before
+// In place, a run of at most kWidth - 1 pixels has all its upper neighbours before
 // its first pixel, so they are final when the run begins. A run is chained
 // as kLanes segments side by side, one in each lane of a vector.
 constexpr int kSegment = 4 * kLanes;
 constexpr int kRun = kLanes * kSegment;
+static_assert(kRun < kWidth);
 constexpr int kWarmUp = 6;
 
 using Words = std::uint16_t __attribute__((vector_size(2 * kLanes)));
@@ -63,8 +70,8 @@ inline void StoreBytes(std::uint8_t* p, Words v) {
 // neighbour added, (sum >> 4) is (4p + n/2) / 8.
 template <typename T>
 inline T Partial(const std::uint8_t* q) {
-  return Load<T>(q) * 8 + Load<T>(q - 321) + Load<T>(q - 320) + Load<T>(q - 319) + Load<T>(q + 1) +
-         Load<T>(q + 319) + Load<T>(q + 320) + Load<T>(q + 321);
+  return Load<T>(q) * 8 + Load<T>(q + kUpLeft) + Load<T>(q + kUp) + Load<T>(q + kUpRight) +
+         Load<T>(q + 1) + Load<T>(q - kUpRight) + Load<T>(q - kUp) + Load<T>(q - kUpLeft);
 }
 
 template <typename T>
@@ -77,9 +84,9 @@ inline T Fade(T v, unsigned fade) {
 }
 
 void EdgePixel(const std::uint8_t* source, std::uint8_t* destination, int i, unsigned fade) {
-  const unsigned n = At(source, i - 321) + At(source, i - 320) + At(source, i - 319) +
-                     At(source, i - 1) + At(source, i + 1) + At(source, i + 319) +
-                     At(source, i + 320) + At(source, i + 321);
+  const unsigned n = At(source, i + kUpLeft) + At(source, i + kUp) + At(source, i + kUpRight) +
+                     At(source, i - 1) + At(source, i + 1) + At(source, i - kUpRight) +
+                     At(source, i - kUp) + At(source, i - kUpLeft);
   destination[i] = static_cast<std::uint8_t>(Fade((8 * source[i] + n) >> 4, fade));
 }
 

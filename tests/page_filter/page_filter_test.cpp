@@ -11,15 +11,17 @@ namespace {
 
 using screen::BlurFadePage;
 using screen::kPageBytes;
+using screen::kWidth;
 using Page = std::vector<std::uint8_t>;  // exactly 64000 bytes, so ASan sees any overrun
 
 // The pass written the plain way: the reference for the fast one.
 void ReferenceBlurFade(const std::uint8_t* source, std::uint8_t* destination, unsigned fade) {
   auto at = [&](int i) -> unsigned { return (i < 0 || i >= kPageBytes) ? 0u : source[i]; };
-  for (int i = 320; i <= 63680; ++i) {
+  constexpr int w = kWidth;
+  for (int i = w; i <= kPageBytes - w; ++i) {
     const unsigned p = source[i];
-    const unsigned n = at(i - 321) + at(i - 320) + at(i - 319) + at(i - 1) + at(i + 1) +
-                       at(i + 319) + at(i + 320) + at(i + 321);
+    const unsigned n = at(i - w - 1) + at(i - w) + at(i - w + 1) + at(i - 1) + at(i + 1) +
+                       at(i + w - 1) + at(i + w) + at(i + w + 1);
     unsigned v = (4 * p + n / 2) / 8;
     if (v > fade) v -= fade;
     destination[i] = static_cast<std::uint8_t>(v);
