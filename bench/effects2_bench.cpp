@@ -2,12 +2,12 @@
 // point-cloud zoom, and of the plasma's grid and smoothing passes alone.
 #include <benchmark/benchmark.h>
 
-#include "../demo/src/colour_splats.h"
-#include "../demo/src/orbiting_discs.h"
-#include "../demo/src/point_cloud_zoom.h"
-#include "../demo/src/sine_plasma.h"
+#include "colour_splats.h"
+#include "orbiting_discs.h"
 #include "platform/frontend.h"
+#include "point_cloud_zoom.h"
 #include "screen/page_filter.h"
+#include "sine_plasma.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // rotating object, each run to its end on the headless machine.
 #include <benchmark/benchmark.h>
 
-#include "../demo/src/blurred_discs.h"
-#include "../demo/src/particle_spiral.h"
-#include "../demo/src/rotating_object.h"
+#include "blurred_discs.h"
 #include "demo/effects.h"
+#include "particle_spiral.h"
 #include "platform/frontend.h"
+#include "rotating_object.h"
 
 namespace {
 

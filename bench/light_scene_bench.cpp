@@ -4,11 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "../demo/src/light_scene.h"
-#include "../tests/light/picture_files.h"
 #include "demo/effects.h"
+#include "light_scene.h"
 #include "platform/frontend.h"
 #include "screen/screen.h"
+#include "support/picture_file.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -63,10 +64,11 @@ BENCHMARK(BM_RenderLightFrame)
 
 // Prepare, 400 frames, the closing picture's 5000 virtual ms, release.
 void BM_WholeScene(benchmark::State& state) {
-  light_test::ScratchFolder folder;
-  light_test::WritePicture("image.vsp", Relief());
-  light_test::WritePicture("lamp.vsp", Lamp());
-  light_test::WritePicture("clog.bmp", Lamp());
+  test_support::ScratchFolder folder;
+  folder.MakeCurrent();
+  test_support::WritePicture("image.vsp", Relief());
+  test_support::WritePicture("lamp.vsp", Lamp());
+  test_support::WritePicture("clog.bmp", Lamp());
   for (auto _ : state) {
     machine::ResetMachine();
     demo::PrepareLightScene();

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "../tests/sound/tiny_mod.h"
 #include "sound/module.h"
+#include "support/small_module.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ void RenderOneSecond(benchmark::State& state) {
                                     static_cast<int>(state.range(1)),
                                     static_cast<int>(state.range(2))};
   sound::ModulePtr module;
-  if (sound::ModuleFromMemory(sound_test::TinyMod(), module) != sound::kOk) {
+  if (sound::ModuleFromMemory(test_support::SmallModule(), module) != sound::kOk) {
     state.SkipWithError("module refused");
     return;
   }

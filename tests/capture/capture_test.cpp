@@ -9,60 +9,36 @@
 #include <string>
 #include <vector>
 
-#include "read_files.h"
-#include "run_program.h"
-#include "tiny_module.h"
+#include "support/files.h"
+#include "support/run_program.h"
+#include "support/scratch_folder.h"
+#include "support/small_module.h"
+#include "support/sound_config.h"
+#include "support/wav_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_files::RunIn;
-
-// The configuration bytes of a Sound Blaster 16 at 220h, IRQ 5, DMA 1.
-std::vector<std::uint8_t> SoundBlasterConfig(std::uint16_t rate, std::uint16_t output_mode) {
-  return {3,
-          0,
-          5,
-          0,
-          0x20,
-          2,
-          5,
-          0,
-          1,
-          0,
-          static_cast<std::uint8_t>(rate),
-          static_cast<std::uint8_t>(rate >> 8),
-          static_cast<std::uint8_t>(output_mode),
-          0};
-}
-
-void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
+using test_support::RunIn;
+using test_support::SoundBlaster16Config;
+using test_support::WriteBytes;
 
 class CaptureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::path(::testing::TempDir()) /
-        (std::string("capture_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    WriteFile(dir_ / "tiny.mod", test_files::TinyModule());
-  }
+  void SetUp() override { WriteBytes(dir_ / "tiny.mod", test_support::SmallModule()); }
   void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
+    if (HasFailure()) scratch_.Keep();
   }
 
-  test_files::RunResult Capture(std::vector<std::string> arguments,
-                                const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  test_support::RunResult Capture(
+      std::vector<std::string> arguments,
+      const std::vector<std::pair<std::string, std::string>>& env = {}) {
     arguments.insert(arguments.begin(), CAPTURE_BINARY);
     return RunIn(dir_, arguments, env);
   }
 
-  fs::path dir_;
+  test_support::ScratchFolder scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 // The shortest part of the show, so that each run stays quick.
@@ -108,7 +84,7 @@ struct Manifest {
 
 Manifest ReadManifest(const fs::path& path) {
   Manifest m;
-  for (const std::string& line : test_files::ReadLines(path)) {
+  for (const std::string& line : test_support::ReadLines(path)) {
     std::istringstream fields(line);
     std::int64_t number, ms;
     std::string mode, cause;
@@ -122,7 +98,7 @@ Manifest ReadManifest(const fs::path& path) {
 }
 
 // Largest distance of a sample from silence.
-int Loudness(const test_files::Wav& wav) {
+int Loudness(const test_support::Wav& wav) {
   int peak = 0;
   if (wav.bits == 8) {
     for (std::uint8_t b : wav.data) peak = std::max(peak, std::abs(b - 128));
@@ -141,7 +117,7 @@ TEST_F(CaptureTest, ShortRunWritesFramesAndTheSoundOfTheConfiguredCard) {
   };
   for (const Case c : {Case{44100, 10, 2, 16}, Case{22050, 5, 1, 8}}) {
     SCOPED_TRACE(c.rate);
-    WriteFile(dir_ / "MIDAS.CFG", SoundBlasterConfig(c.rate, c.output_mode));
+    WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(c.rate, c.output_mode));
     fs::remove_all(dir_ / "cap");
     const auto result =
         Capture({"--only", kPart, "--out", "cap", "--frames", "2-3", "--wav", "s.wav", "tiny.mod"});
@@ -163,7 +139,7 @@ TEST_F(CaptureTest, ShortRunWritesFramesAndTheSoundOfTheConfiguredCard) {
     std::sort(images.begin(), images.end());
     EXPECT_EQ(images, (std::vector<std::string>{"000002.png", "000003.png"}));
 
-    const test_files::Wav wav = test_files::ReadWav(dir_ / "s.wav");
+    const test_support::Wav wav = test_support::ReadWav(dir_ / "s.wav");
     ASSERT_TRUE(wav.valid);
     EXPECT_EQ(wav.rate, c.rate);
     EXPECT_EQ(wav.channels, c.channels);
@@ -176,7 +152,7 @@ TEST_F(CaptureTest, ShortRunWritesFramesAndTheSoundOfTheConfiguredCard) {
 }
 
 TEST_F(CaptureTest, TheTimeOfDayDecidesTheRandomDraws) {
-  WriteFile(dir_ / "MIDAS.CFG", SoundBlasterConfig(22050, 9));
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
   const auto run = [&](const char* out, const char* time) {
     const auto result = Capture({"--only", "spiral", "--time", time, "--out", out, "--frames",
                                  "1-40", "--wav", std::string(out) + ".wav", "tiny.mod"});
@@ -187,15 +163,16 @@ TEST_F(CaptureTest, TheTimeOfDayDecidesTheRandomDraws) {
   run("later", "07:30:16");
   const auto same = [&](const char* other) {
     for (const auto& entry : fs::directory_iterator(dir_ / "first"))
-      if (test_files::ReadBytes(entry.path()) !=
-          test_files::ReadBytes(dir_ / other / entry.path().filename()))
+      if (test_support::ReadBytes(entry.path()) !=
+          test_support::ReadBytes(dir_ / other / entry.path().filename()))
         return false;
     return true;
   };
   const auto files = std::distance(fs::directory_iterator(dir_ / "first"), {});
   ASSERT_GE(files, 41);  // 40 images and frames.tsv
   EXPECT_TRUE(same("again"));
-  EXPECT_EQ(test_files::ReadBytes(dir_ / "first.wav"), test_files::ReadBytes(dir_ / "again.wav"));
+  EXPECT_EQ(test_support::ReadBytes(dir_ / "first.wav"),
+            test_support::ReadBytes(dir_ / "again.wav"));
   EXPECT_FALSE(same("later"));
 }
 
@@ -227,7 +204,7 @@ std::vector<std::vector<std::uint8_t>> Gray(const fs::path& dir, const fs::path&
 TEST_F(CaptureTest, VideoShowsEachChosenFrameUntilTheNextWithTheSound) {
   const fs::path ffmpeg = OnPath("ffmpeg"), ffprobe = OnPath("ffprobe");
   if (ffmpeg.empty() || ffprobe.empty()) GTEST_SKIP() << "ffmpeg is not installed";
-  WriteFile(dir_ / "MIDAS.CFG", SoundBlasterConfig(22050, 9));
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
   const auto result = Capture(
       {"--only", kPart, "--out", "cap", "--frames", "3-12", "--video", "v.mkv", "tiny.mod"});
   ASSERT_EQ(result.code, 0) << result.err;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "../../demo/src/blurred_discs.h"
+#include "blurred_discs.h"
 #include "demo/effects.h"
 #include "refresh_log.h"
 #include "screen/page_filter.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "../../demo/src/point_cloud_zoom.h"
 #include "demo/effects.h"
 #include "demo/random.h"
+#include "point_cloud_zoom.h"
 #include "refresh_log.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "../../demo/src/orbiting_discs.h"
 #include "demo/effects.h"
+#include "orbiting_discs.h"
 #include "refresh_log.h"
 #include "screen/page_filter.h"
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "../../demo/src/particle_spiral.h"
 #include "demo/effects.h"
+#include "particle_spiral.h"
 #include "refresh_log.h"
 #include "screen/screen.h"
 

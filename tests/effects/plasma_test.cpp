@@ -6,10 +6,10 @@
 #include <numbers>
 #include <vector>
 
-#include "../../demo/src/sine_plasma.h"
 #include "demo/effects.h"
 #include "refresh_log.h"
 #include "screen/page_filter.h"
+#include "sine_plasma.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <vector>
 
-#include "../../demo/src/rotating_object.h"
 #include "demo/effects.h"
 #include "refresh_log.h"
+#include "rotating_object.h"
 
 namespace {
 

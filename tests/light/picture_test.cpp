@@ -2,14 +2,15 @@
 
 #include <cstring>
 
-#include "picture_files.h"
 #include "platform/frontend.h"
 #include "screen/picture.h"
+#include "support/picture_file.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
-using light_test::ScratchFolder;
-using light_test::WritePicture;
+using test_support::ScratchFolder;
+using test_support::WritePicture;
 
 std::vector<std::uint8_t> Ramp(std::size_t n) {
   std::vector<std::uint8_t> bytes(n);
@@ -20,6 +21,7 @@ std::vector<std::uint8_t> Ramp(std::size_t n) {
 class LoadPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    folder_.MakeCurrent();
     machine::ResetMachine();
     page_.assign(screen::kPageBytes + 16, 0xAA);  // bytes past the page must stay 0xAA
   }

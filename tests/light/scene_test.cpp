@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "demo/effects.h"
-#include "picture_files.h"
 #include "platform/frontend.h"
 #include "platform/machine.h"
 #include "screen/screen.h"
+#include "support/picture_file.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
-using light_test::ScratchFolder;
-using light_test::WritePicture;
+using test_support::ScratchFolder;
+using test_support::WritePicture;
 
 // Keeps what the screen showed at the first two frame ends and at every
 // refresh after the last one.
@@ -49,6 +50,7 @@ class SceneWatcher : public machine::VirtualFrontend {
 class LightSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    folder_.MakeCurrent();
     machine::ResetMachine();
     auto watcher = std::make_unique<SceneWatcher>();
     watcher_ = watcher.get();

@@ -13,7 +13,9 @@
 #include "platform/render.h"
 #include "platform/run.h"
 #include "png_read.h"
-#include "read_files.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
+#include "support/wav_file.h"
 
 namespace {
 
@@ -24,14 +26,7 @@ using machine::WaitCause;
 
 class RecorderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    machine::ResetMachine();
-    dir_ = fs::path(::testing::TempDir()) /
-           (std::string("recorder_") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { machine::ResetMachine(); }
 
   // Runs program on a recorder writing into folder (under dir_).
   int Record(const std::string& folder, const std::function<void()>& program,
@@ -52,7 +47,8 @@ class RecorderTest : public ::testing::Test {
            mode + "\t" + machine::WaitCauseName(cause);
   }
 
-  fs::path dir_;
+  test_support::ScratchFolder scratch_;
+  const fs::path dir_ = scratch_.path();
   std::shared_ptr<const machine::RecorderReport> report_;
 };
 
@@ -94,7 +90,7 @@ TEST_F(RecorderTest, GraphicsFrameDecodesToMemoryAndDac) {
       const int v = dac.rgb[i][c];
       ASSERT_EQ(png.palette[i * 3 + c], (v << 2) | (v >> 4)) << i << "/" << c;
     }
-  EXPECT_EQ(test_files::ReadLines(dir_ / "out" / "frames.tsv"),
+  EXPECT_EQ(test_support::ReadLines(dir_ / "out" / "frames.tsv"),
             std::vector<std::string>{Line(1, 1, "13h", WaitCause::kFrame)});
   EXPECT_EQ(report_->frames, 1);
 }
@@ -108,7 +104,7 @@ TEST_F(RecorderTest, TextFrameKeepsCellsAndRendersTheScreen) {
     cells.assign(machine::TextMemory(), machine::TextMemory() + machine::kTextBytes);
     machine::WaitMilliseconds(20);  // the refresh at 14 ms shows it
   });
-  EXPECT_EQ(test_files::ReadBytes(dir_ / "out" / "000001.cells"), cells);
+  EXPECT_EQ(test_support::ReadBytes(dir_ / "out" / "000001.cells"), cells);
   const test_files::Png png = test_files::ReadPng(dir_ / "out" / "000001.png");
   ASSERT_TRUE(png.valid);
   EXPECT_EQ(png.width, 720u);
@@ -117,7 +113,7 @@ TEST_F(RecorderTest, TextFrameKeepsCellsAndRendersTheScreen) {
   std::vector<std::uint8_t> expected(machine::kTextRgbBytes);
   machine::RenderText({cells.data(), 0, 1, machine::BlinkOn(1)}, machine::VgaFont(), expected);
   EXPECT_EQ(png.pixels, expected);
-  EXPECT_EQ(test_files::ReadLines(dir_ / "out" / "frames.tsv"),
+  EXPECT_EQ(test_support::ReadLines(dir_ / "out" / "frames.tsv"),
             std::vector<std::string>{Line(1, 1, "3", WaitCause::kWait)});
 }
 
@@ -139,7 +135,7 @@ TEST_F(RecorderTest, ManifestListsChangesWithWhatEndedThem) {
     machine::SetVideoMode(machine::kModeText);
     machine::ConsoleWriteLine("bye");  // shown only at the end
   });
-  EXPECT_EQ(test_files::ReadLines(dir_ / "out" / "frames.tsv"),
+  EXPECT_EQ(test_support::ReadLines(dir_ / "out" / "frames.tsv"),
             (std::vector<std::string>{
                 Line(1, 1, "13h", WaitCause::kFrame), Line(2, 2, "13h", WaitCause::kFrame),
                 Line(3, 10, "13h", WaitCause::kWait), Line(4, 12, "13h", WaitCause::kRetrace),
@@ -182,7 +178,7 @@ TEST_F(RecorderTest, FrameRangeLimitsImagesOnly) {
   options.first_image = 4;
   options.last_image = 5;
   Record("out", EightFrames, options);
-  EXPECT_EQ(test_files::ReadLines(dir_ / "out" / "frames.tsv").size(), 8u);
+  EXPECT_EQ(test_support::ReadLines(dir_ / "out" / "frames.tsv").size(), 8u);
   EXPECT_EQ(Listing(dir_ / "out"),
             (std::vector<fs::path>{"000004.png", "000005.cells", "000005.png", "frames.tsv"}));
 }
@@ -198,8 +194,8 @@ TEST_F(RecorderTest, OutputIsTheSameWhateverTheImageThreads) {
   ASSERT_EQ(names.size(), 10u);  // 8 images, one .cells, frames.tsv
   ASSERT_EQ(Listing(dir_ / "threads"), names);
   for (const fs::path& name : names)
-    EXPECT_EQ(test_files::ReadBytes(dir_ / "serial" / name),
-              test_files::ReadBytes(dir_ / "threads" / name))
+    EXPECT_EQ(test_support::ReadBytes(dir_ / "serial" / name),
+              test_support::ReadBytes(dir_ / "threads" / name))
         << name;
 }
 
@@ -258,7 +254,7 @@ TEST_F(RecorderTest, WavHoldsTheSoundInStepWithTheFrames) {
         },
         options);
 
-    const test_files::Wav wav = test_files::ReadWav(dir_ / "sound.wav");
+    const test_support::Wav wav = test_support::ReadWav(dir_ / "sound.wav");
     ASSERT_TRUE(wav.valid);
     const unsigned frame_bytes = format.channels * format.bits / 8;
     EXPECT_EQ(wav.format, 1u);

@@ -3,42 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include "demo/parts.h"
 #include "demo/show.h"
 #include "platform/frontend.h"
 #include "platform/run.h"
-#include "tiny_module.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
+#include "support/small_module.h"
+#include "support/sound_config.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class PartsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) / "show_parts";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    folder_.MakeCurrent();
     // No Sound: the music runs without any audio to produce.
-    std::ofstream("MIDAS.CFG", std::ios::binary)
-        .write("\x04\x00\x01\x00\xff\xff\xff\xff\xff\xff\x44\xac\x00\x00", 14);
-    const auto module = test_files::TinyModule();
-    std::ofstream("tiny.mod", std::ios::binary)
-        .write(reinterpret_cast<const char*>(module.data()),
-               static_cast<std::streamsize>(module.size()));
+    test_support::WriteBytes("MIDAS.CFG", test_support::NoSoundConfig());
+    test_support::WriteBytes("tiny.mod", test_support::SmallModule());
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
-    machine::ResetMachine();
-  }
-  fs::path dir_;
-  fs::path previous_;
+  void TearDown() override { machine::ResetMachine(); }
+  test_support::ScratchFolder folder_;
 };
 
 TEST_F(PartsTest, EachPartRunsAloneForItsLength) {

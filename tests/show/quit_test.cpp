@@ -2,17 +2,15 @@
 // does: music stopped, cleared text screen, nothing printed, exit code 0.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "demo/show.h"
 #include "platform/frontend.h"
 #include "platform/run.h"
-#include "tiny_module.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
+#include "support/small_module.h"
+#include "support/sound_config.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Quits at the first refresh that shows the text screen, after some music.
 class QuitInTextMode : public machine::VirtualFrontend {
@@ -30,18 +28,12 @@ class QuitInTextMode : public machine::VirtualFrontend {
 };
 
 TEST(ShowQuitTest, QuitDuringTheCreditsEndsLikeTheNormalEnd) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "show_quit";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir);
+  test_support::ScratchFolder folder;
+  folder.MakeCurrent();
   // A Sound Blaster 16 at the machine's own settings, 22050 Hz 8-bit mono.
-  std::ofstream("MIDAS.CFG", std::ios::binary)
-      .write("\x03\x00\x05\x00\x20\x02\x05\x00\x01\x00\x22\x56\x05\x00", 14);
-  const auto module = test_files::TinyModule();
-  std::ofstream("tiny.mod", std::ios::binary)
-      .write(reinterpret_cast<const char*>(module.data()),
-             static_cast<std::streamsize>(module.size()));
+  test_support::WriteBytes("MIDAS.CFG",
+                           test_support::SoundBlaster16Config(22050, test_support::kMono8Bit));
+  test_support::WriteBytes("tiny.mod", test_support::SmallModule());
 
   machine::ResetMachine();
   machine::SetEnvironment("BLASTER", "A220 I5 D1 H5 T6");
@@ -51,7 +43,6 @@ TEST(ShowQuitTest, QuitDuringTheCreditsEndsLikeTheNormalEnd) {
     return demo::Bumpshow({"tiny.mod"}, demo::FindPart("credits"));
   });
   const std::string printed = testing::internal::GetCapturedStdout();
-  fs::current_path(previous);
 
   EXPECT_EQ(code, 0);
   EXPECT_EQ(printed, "");

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "run_program.h"
+#include "support/files.h"
+#include "support/run_program.h"
+#include "support/scratch_folder.h"
+#include "support/sound_config.h"
 
 namespace {
 
@@ -18,32 +20,28 @@ namespace fs = std::filesystem;
 const std::vector<std::pair<std::string, std::string>> kNoDisplay = {
     {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}};
 
-// No Sound, the device that needs no host audio.
-const char kNoSoundConfig[] = "\x04\x00\x01\x00\xff\xff\xff\xff\xff\xff\x44\xac\x00\x00";
-
 class ShowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           (std::string("show_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+  // No Sound, the device that needs no host audio.
+  void WriteConfig() {
+    test_support::WriteBytes(dir_ / "MIDAS.CFG", test_support::NoSoundConfig());
   }
   void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
+    if (HasFailure()) scratch_.Keep();
   }
   void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    test_support::WriteText(dir_ / name, bytes);
   }
-  test_files::RunResult Bumpshow(std::vector<std::string> arguments) {
+  test_support::RunResult Bumpshow(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), BUMPSHOW_BINARY);
-    return test_files::RunIn(dir_, arguments, kNoDisplay);
+    return test_support::RunIn(dir_, arguments, kNoDisplay);
   }
-  fs::path dir_;
+  test_support::ScratchFolder scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(ShowTest, WrongArgumentCountPrintsTheUsage) {
-  Write("MIDAS.CFG", std::string(kNoSoundConfig, 14));
+  WriteConfig();
   for (const auto& arguments :
        std::vector<std::vector<std::string>>{{}, {"song.mod", "other.mod"}}) {
     const auto result = Bumpshow(arguments);
@@ -69,7 +67,7 @@ TEST_F(ShowTest, MissingConfigurationNeverOpensTheModule) {
 }
 
 TEST_F(ShowTest, ModuleFailuresAreReportedByTheSoundKit) {
-  Write("MIDAS.CFG", std::string(kNoSoundConfig, 14));
+  WriteConfig();
   std::string not_a_module(2000, '\0');
   not_a_module.replace(1080, 4, "RIFF");
   Write("noise.mod", not_a_module);

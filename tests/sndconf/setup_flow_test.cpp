@@ -2,16 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
 #include "platform/frontend.h"
 #include "platform/run.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
+#include "support/small_module.h"
+#include "support/sound_config.h"
 
 namespace {
 
-using testing_support::Bytes;
-using testing_support::kBlaster16Config;
-using testing_support::kNoSoundConfig;
-using testing_support::ReadBytes;
+using test_support::Bytes;
+using test_support::ReadBytes;
 
 constexpr int kEnter = 13;
 constexpr int kEsc = 27;
@@ -20,12 +21,10 @@ constexpr int kEsc = 27;
 class SetupFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-    testing_support::WriteModule("song.mod");
+    dir_.MakeCurrent();
+    test_support::WriteBytes("song.mod", test_support::SmallModule());
     machine::ResetMachine();
   }
-  void TearDown() override { std::filesystem::current_path(previous_); }
 
   int Run(std::vector<std::string> arguments, const std::vector<int>& keys) {
     arguments.insert(arguments.begin(), "sndconf");
@@ -40,8 +39,7 @@ class SetupFlowTest : public ::testing::Test {
                                [&] { return setup::RunSetup(arguments); });
   }
 
-  testing_support::ScratchDir dir_;
-  std::filesystem::path previous_;
+  test_support::ScratchFolder dir_;
 };
 
 constexpr int kUp = -machine::kScanUp;
@@ -50,7 +48,7 @@ constexpr int kDown = -machine::kScanDown;
 TEST_F(SetupFlowTest, ConfirmedNoSoundIsWrittenAndPlayed) {
   // From the detected Sound Blaster 16 down to No Sound; Enter ends the play.
   EXPECT_EQ(Run({"song.mod"}, {kDown, kEnter, kEnter}), 0);
-  EXPECT_EQ(ReadBytes("MIDAS.CFG"), kNoSoundConfig);
+  EXPECT_EQ(ReadBytes("MIDAS.CFG"), test_support::NoSoundConfig());
   EXPECT_EQ(machine::TextScreenAsUtf8(),
             "Configuration written to MIDAS.CFG\nPlaying - press Enter to stop\n");
 }
@@ -69,16 +67,17 @@ TEST_F(SetupFlowTest, FullAnswersAreWrittenAsSevenWords) {
 
 TEST_F(SetupFlowTest, SavingKeepsTheRestOfALongerFile) {
   Bytes file(20, 0xEE);
-  testing_support::WriteBytes("MIDAS.CFG", file);
+  test_support::WriteBytes("MIDAS.CFG", file);
   EXPECT_EQ(Run({}, {kDown, kEnter}), 0);
-  std::copy(kNoSoundConfig.begin(), kNoSoundConfig.end(), file.begin());
+  const Bytes written = test_support::NoSoundConfig();
+  std::copy(written.begin(), written.end(), file.begin());
   EXPECT_EQ(ReadBytes("MIDAS.CFG"), file);
 }
 
 TEST_F(SetupFlowTest, CancelKeepsAnExistingFileAndPlaysWithIt) {
-  testing_support::WriteBytes("MIDAS.CFG", kBlaster16Config);
+  test_support::WriteBytes("MIDAS.CFG", test_support::SoundBlaster16Config());
   EXPECT_EQ(Run({"song.mod"}, {kEsc, 'o', 'k', kEnter}), 0);
-  EXPECT_EQ(ReadBytes("MIDAS.CFG"), kBlaster16Config);
+  EXPECT_EQ(ReadBytes("MIDAS.CFG"), test_support::SoundBlaster16Config());
   EXPECT_EQ(machine::TextScreenAsUtf8(),
             "Configuration NOT saved\nPlaying - press Enter to stop\nok\n");
 }
@@ -92,7 +91,7 @@ TEST_F(SetupFlowTest, CancelWithoutAFileEndsWithTheNotFoundLine) {
 
 TEST_F(SetupFlowTest, MissingModuleIsAKitErrorAfterTheSave) {
   EXPECT_EQ(Run({"nothing.mod"}, {kDown, kEnter}), 1);
-  EXPECT_EQ(ReadBytes("MIDAS.CFG"), kNoSoundConfig);
+  EXPECT_EQ(ReadBytes("MIDAS.CFG"), test_support::NoSoundConfig());
   EXPECT_EQ(machine::TextScreenAsUtf8(), "MIDAS Error: File does not exist\n");
 }
 

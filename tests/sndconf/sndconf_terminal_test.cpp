@@ -7,13 +7,16 @@
 #include <cstdio>
 #include <thread>
 
-#include "fixtures.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
+#include "support/small_module.h"
+#include "support/sound_config.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::Bytes;
-using testing_support::ReadBytes;
+using test_support::Bytes;
+using test_support::ReadBytes;
 
 std::string Quote(const std::string& text) {
   std::string out = "'";
@@ -100,16 +103,18 @@ class TerminalSession {
     return true;
   }
 
-  testing_support::ScratchDir control_;
+  test_support::ScratchFolder control_;
   fs::path dir_;
   fs::path socket_;
 };
 
 class SndconfTerminalTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing_support::WriteModule(dir_.path() / "song.mod"); }
+  void SetUp() override {
+    test_support::WriteBytes(dir_.path() / "song.mod", test_support::SmallModule());
+  }
   fs::path Config() const { return dir_.path() / "MIDAS.CFG"; }
-  testing_support::ScratchDir dir_;
+  test_support::ScratchFolder dir_;
 };
 
 TEST_F(SndconfTerminalTest, DialogSavesAndPlaysUntilEnter) {
@@ -173,7 +178,7 @@ TEST_F(SndconfTerminalTest, CancelWithoutAFileWritesNothing) {
 }
 
 TEST_F(SndconfTerminalTest, UnwritableFileIsAnErrorAndStaysAsItWas) {
-  testing_support::WriteBytes(Config(), testing_support::kBlaster16Config);
+  test_support::WriteBytes(Config(), test_support::SoundBlaster16Config());
   fs::permissions(Config(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec |
                                    fs::perms::group_read | fs::perms::group_exec |
@@ -187,7 +192,7 @@ TEST_F(SndconfTerminalTest, UnwritableFileIsAnErrorAndStaysAsItWas) {
   EXPECT_EQ(session.ExitStatus(), 1);
   EXPECT_TRUE(session.TerminalRestored());
   EXPECT_EQ(session.Screen().substr(0, 34), "MIDAS Error: Unable to write file\n");
-  EXPECT_EQ(ReadBytes(Config()), testing_support::kBlaster16Config);
+  EXPECT_EQ(ReadBytes(Config()), test_support::SoundBlaster16Config());
 }
 
 TEST_F(SndconfTerminalTest, SignalsEndTheProgramAndRestoreTheTerminal) {

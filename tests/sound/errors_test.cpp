@@ -2,7 +2,6 @@
 
 #include "sound/module.h"
 #include "support.h"
-#include "tiny_mod.h"
 
 namespace sound_test {
 namespace {
@@ -36,7 +35,7 @@ TEST_F(ErrorsTest, MessagesComeFromTheTable) {
 }
 
 TEST_F(ErrorsTest, SoundErrorShutsTheKitDownAndPrintsOnAClearedTextScreen) {
-  WriteBytes(Path("tiny.mod"), TinyMod());
+  WriteBytes(Path("tiny.mod"), test_support::SmallModule());
   sound::SoundInit();
   sound::Module* module = sound::LoadModule(Path("tiny.mod"), &sound::modPlayer, nullptr);
   sound::PlayModule(module, 0);

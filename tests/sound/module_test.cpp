@@ -1,7 +1,6 @@
 #include "sound/module.h"
 
 #include "support.h"
-#include "tiny_mod.h"
 
 namespace sound_test {
 namespace {
@@ -16,7 +15,8 @@ TEST_F(ModuleTest, SignaturesGiveTheirChannelCounts) {
   };
   for (const auto& [signature, channels] : cases) {
     SCOPED_TRACE(signature);
-    const std::vector<std::uint8_t> mod = TinyMod({signature, 4}, channels > 0 ? channels : 4);
+    const std::vector<std::uint8_t> mod =
+        test_support::SmallModule({signature, 4}, channels > 0 ? channels : 4);
     EXPECT_EQ(sound::SignatureChannels(mod), channels);
     sound::ModulePtr module;
     ASSERT_EQ(sound::ModuleFromMemory(mod, module),
@@ -28,11 +28,11 @@ TEST_F(ModuleTest, SignaturesGiveTheirChannelCounts) {
 }
 
 TEST_F(ModuleTest, LoadModuleReportsBadFiles) {
-  std::vector<std::uint8_t> wrong = TinyMod();
+  std::vector<std::uint8_t> wrong = test_support::SmallModule();
   std::copy_n("FLT8", 4, wrong.begin() + 1080);
-  std::vector<std::uint8_t> cutPattern = TinyMod();
+  std::vector<std::uint8_t> cutPattern = test_support::SmallModule();
   cutPattern.resize(1084 + 1000);
-  std::vector<std::uint8_t> noSong = TinyMod();
+  std::vector<std::uint8_t> noSong = test_support::SmallModule();
   noSong[950] = 0;
 
   const std::pair<const std::vector<std::uint8_t>*, const char*> cases[] = {
@@ -56,7 +56,7 @@ TEST_F(ModuleTest, LoadModuleReportsBadFiles) {
 }
 
 TEST_F(ModuleTest, HugeFileIsRefusedWithoutReadingItWhole) {
-  WriteBytes(Path("huge.mod"), TinyMod());
+  WriteBytes(Path("huge.mod"), test_support::SmallModule());
   std::filesystem::resize_file(Path("huge.mod"), std::uintmax_t{65} << 20);
   EXPECT_EQ(ExitCodeOf([&] { sound::LoadModule(Path("huge.mod"), &sound::modPlayer, nullptr); }),
             1);
@@ -65,7 +65,7 @@ TEST_F(ModuleTest, HugeFileIsRefusedWithoutReadingItWhole) {
 
 TEST_F(ModuleTest, HeaderShorterThanItsSizeIsUnexpectedEnd) {
   for (std::size_t size : {std::size_t{0}, std::size_t{1079}, std::size_t{1083}}) {
-    std::vector<std::uint8_t> mod = TinyMod();
+    std::vector<std::uint8_t> mod = test_support::SmallModule();
     mod.resize(size);
     WriteBytes(Path("short.mod"), mod);
     machine::SetVideoMode(machine::kModeText);
@@ -82,7 +82,7 @@ TEST_F(ModuleTest, FileExistsOnlyForFilesThatOpen) {
   EXPECT_EQ(found, 1);
   EXPECT_EQ(sound::FileExists(Path("gone"), found), sound::kOk);
   EXPECT_EQ(found, 0);
-  EXPECT_EQ(sound::FileExists(dir_.string(), found), sound::kOk);  // a folder is no file
+  EXPECT_EQ(sound::FileExists(dir_.path().string(), found), sound::kOk);  // a folder is no file
   EXPECT_EQ(found, 0);
 }
 

@@ -3,7 +3,6 @@
 
 #include "sound/module.h"
 #include "support.h"
-#include "tiny_mod.h"
 
 namespace sound_test {
 namespace {
@@ -14,7 +13,7 @@ class PlaybackTest : public SoundTest {
  protected:
   void SetUp() override {
     SoundTest::SetUp();
-    WriteBytes(Path("tiny.mod"), TinyMod());
+    WriteBytes(Path("tiny.mod"), test_support::SmallModule());
   }
   // Starts the kit as configured, plays the tiny module for the given time
   // of the machine's clock and returns what reached the output.
@@ -115,8 +114,9 @@ TEST_F(PlaybackTest, RatesAreClampedToTheCard) {
 TEST_F(PlaybackTest, SongRepeatsUntilStopped) {
   soundConfig.mixingRate = 8000;
   soundConfig.outputMode = sound::kModeMono | sound::kMode8Bit;
-  const std::vector<std::uint8_t> heard = Play(static_cast<int>((kTinySongSeconds + 2) * 1000));
-  EXPECT_NEAR(sound::ModulePlayTime(module_), kTinySongSeconds + 2, 0.05);
+  const std::vector<std::uint8_t> heard =
+      Play(static_cast<int>((test_support::kSmallModuleSeconds + 2) * 1000));
+  EXPECT_NEAR(sound::ModulePlayTime(module_), test_support::kSmallModuleSeconds + 2, 0.05);
   // The last second lies past the song's end: it has started again.
   const auto lastSecond = heard.end() - 8000;
   EXPECT_GT(std::count_if(lastSecond, heard.end(), [](int v) { return std::abs(v - 128) > 8; }),

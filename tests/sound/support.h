@@ -4,13 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,8 +16,14 @@
 #include "platform/machine.h"
 #include "platform/run.h"
 #include "sound/sound.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
+#include "support/small_module.h"
 
 namespace sound_test {
+
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 // What the kit did to the machine's audio output; outlives the frontend.
 struct AudioLog {
@@ -63,17 +65,6 @@ inline int ExitCodeOf(const std::function<void()>& code) {
   return -1;
 }
 
-inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
 // A fresh machine with a recording frontend, the Sound Blaster of the
 // machine's default setting and no UltraSound, the kit at its defaults,
 // and a scratch folder.
@@ -85,17 +76,12 @@ class SoundTest : public ::testing::Test {
     machine::SetEnvironment("BLASTER", "A220 I5 D1 H5 T6");
     machine::UnsetEnvironment("ULTRASND");
     sound::SoundSetDefaults();
-    std::string pattern = (std::filesystem::temp_directory_path() / "sound-test-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
   }
-  void TearDown() override {
-    sound::SoundSetDefaults();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { sound::SoundSetDefaults(); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   std::shared_ptr<AudioLog> audio_ = std::make_shared<AudioLog>();
-  std::filesystem::path dir_;
+  test_support::ScratchFolder dir_;
 };
 
 }  // namespace sound_test

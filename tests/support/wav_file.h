@@ -1,26 +1,14 @@
-// Readers for what the recorder writes, independent of its own code.
+// A reader of the WAV files the recorder writes, independent of its code.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-namespace test_files {
+#include "support/files.h"
 
-inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::vector<std::string> ReadLines(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+namespace test_support {
 
 struct Wav {
   bool valid = false;
@@ -57,4 +45,4 @@ inline Wav ReadWav(const std::filesystem::path& path) {
   return w;
 }
 
-}  // namespace test_files
+}  // namespace test_support

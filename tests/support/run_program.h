@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "read_files.h"
+#include "support/files.h"
 
-namespace test_files {
+namespace test_support {
 
 struct RunResult {
   int code = -1;
@@ -54,4 +54,4 @@ inline RunResult RunIn(const std::filesystem::path& dir, const std::vector<std::
   return result;
 }
 
-}  // namespace test_files
+}  // namespace test_support
