@@ -25,10 +25,10 @@ BENCHMARK(BM_OrbitingDiscsFrame);
 // Averaged over the frames, one in 25 of which draws a burst.
 void BM_ColourSplatsFrame(benchmark::State& state) {
   machine::ResetMachine();
-  std::int32_t frame = 0;
-  demo::splats::SetUpColourSplats(frame);
+  demo::splats::SplatsState splats;
+  demo::splats::SetUpColourSplats(splats);
   for (auto _ : state) {
-    if (!demo::splats::ColourSplatsFrame(frame)) frame = 0;
+    if (!demo::splats::ColourSplatsFrame(splats)) splats.frame = 0;
   }
   screen::FreeWorkPage();
 }

@@ -5,6 +5,7 @@
 
 #include "demo/effects.h"
 #include "demo/random.h"
+#include "effect_steps.h"
 #include "screen/page_filter.h"
 
 namespace demo {
@@ -18,38 +19,29 @@ void SetGreyWavePalette() {
   }
 }
 
-void SetUpBlurredDiscs(DiscsState& state) {
-  Randomize();
-  screen::AllocWorkPage();
-  screen::SetMode13h();
-  screen::FillPage(screen::VideoPage, 0);
-  screen::FillPage(screen::WorkPage, 0);
-  SetGreyWavePalette();
-  state.frame = 0;
-}
-
-bool BlurredDiscsFrame(DiscsState& state) {
-  ++state.frame;
-  screen::BlurFadePage(screen::WorkPage, screen::WorkPage, 1);
-  screen::CopyPage(screen::WorkPage, screen::VideoPage);
-  for (int k = 0; k < kBatchSize; ++k) {
-    if (state.frame % kBatchEvery != 0) continue;
+void DrawRandomDiscs(int count) {
+  for (int k = 0; k < count; ++k) {
     const auto x = static_cast<std::int16_t>(20 + Random(280));
     const auto y = static_cast<std::int16_t>(20 + Random(160));
     const auto c = static_cast<std::uint8_t>(Random(256));
     screen::DrawDisc(x, y, c);
   }
+}
+
+void SetUpBlurredDiscs(DiscsState& state) {
+  StartEffect(Seed::kTimeOfDay, SetGreyWavePalette);
+  state.frame = 0;
+}
+
+bool BlurredDiscsFrame(DiscsState& state) {
+  ++state.frame;
+  SmoothAndShow(1);
+  if (state.frame % kBatchEvery == 0) DrawRandomDiscs(kBatchSize);
   return state.frame < kFrames;
 }
 
 }  // namespace discs
 
-void RunBlurredDiscs() {
-  discs::DiscsState state;
-  discs::SetUpBlurredDiscs(state);
-  while (discs::BlurredDiscsFrame(state)) {
-  }
-  screen::FreeWorkPage();
-}
+void RunBlurredDiscs() { RunEffect(discs::SetUpBlurredDiscs, discs::BlurredDiscsFrame); }
 
 }  // namespace demo

@@ -17,6 +17,9 @@ struct DiscsState {
 
 // Greys from 1 to 62 that repeat every 71 entries (a period of 14.2 indices).
 void SetGreyWavePalette();
+// count discs into the WorkPage, each at a random centre in columns 20..299
+// and rows 20..179 in a random colour.
+void DrawRandomDiscs(int count);
 
 void SetUpBlurredDiscs(DiscsState& state);
 // One frame: smooth, show, and on batch frames drop the discs. False after

@@ -1,8 +1,8 @@
 #include "colour_splats.h"
 
+#include "blurred_discs.h"
 #include "demo/effects.h"
-#include "demo/random.h"
-#include "screen/page_filter.h"
+#include "effect_steps.h"
 
 namespace demo {
 namespace splats {
@@ -26,43 +26,22 @@ void SetSplatPalette() {
   }
 }
 
-void DrawBurst() {
-  for (int k = 0; k < kDiscsPerBurst; ++k) {
-    const auto x = static_cast<std::int16_t>(Random(280) + 20);
-    const auto y = static_cast<std::int16_t>(Random(160) + 20);
-    const auto colour = static_cast<std::uint8_t>(Random(256));
-    screen::DrawDisc(x, y, colour);
-  }
-}
-
 }  // namespace
 
-void SetUpColourSplats(std::int32_t& frame) {
-  Randomize();
-  screen::AllocWorkPage();
-  screen::SetMode13h();
-  screen::FillPage(screen::VideoPage, 0);
-  screen::FillPage(screen::WorkPage, 0);
-  SetSplatPalette();
-  frame = 0;
+void SetUpColourSplats(SplatsState& state) {
+  StartEffect(Seed::kTimeOfDay, SetSplatPalette);
+  state.frame = 0;
 }
 
-bool ColourSplatsFrame(std::int32_t& frame) {
-  ++frame;
-  screen::BlurFadePage(screen::WorkPage, screen::WorkPage, 1);
-  screen::CopyPage(screen::WorkPage, screen::VideoPage);
-  if (frame % kBurstEvery == 0) DrawBurst();
-  return frame < kLastFrame;
+bool ColourSplatsFrame(SplatsState& state) {
+  ++state.frame;
+  SmoothAndShow(1);
+  if (state.frame % kBurstEvery == 0) discs::DrawRandomDiscs(kDiscsPerBurst);
+  return state.frame < kLastFrame;
 }
 
 }  // namespace splats
 
-void RunColourSplats() {
-  std::int32_t frame = 0;
-  splats::SetUpColourSplats(frame);
-  while (splats::ColourSplatsFrame(frame)) {
-  }
-  screen::FreeWorkPage();
-}
+void RunColourSplats() { RunEffect(splats::SetUpColourSplats, splats::ColourSplatsFrame); }
 
 }  // namespace demo

@@ -5,6 +5,7 @@
 
 #include "blurred_discs.h"
 #include "demo/effects.h"
+#include "effect_steps.h"
 #include "screen/page_filter.h"
 
 namespace demo {
@@ -28,19 +29,14 @@ DiscCentre NextDiscCentre(Orbit& orbit, std::int32_t frame) {
 }
 
 void SetUpOrbitingDiscs(OrbitState& state) {
-  screen::AllocWorkPage();
-  screen::SetMode13h();
-  screen::FillPage(screen::VideoPage, 0);
-  screen::FillPage(screen::WorkPage, 0);
-  discs::SetGreyWavePalette();
+  StartEffect(Seed::kNone, discs::SetGreyWavePalette);
   state.frame = 0;
   state.orbits = {{{15, 0}, {15, kPi}, {80, 0}, {80, kPi}, {50, 3 * kPi / 2}, {50, kPi / 2}}};
 }
 
 bool OrbitingDiscsFrame(OrbitState& state) {
   ++state.frame;
-  screen::BlurFadePage(screen::WorkPage, screen::WorkPage, 1);
-  screen::CopyPage(screen::WorkPage, screen::VideoPage);
+  SmoothAndShow(1);
   for (Orbit& orbit : state.orbits) {
     const DiscCentre centre = NextDiscCentre(orbit, state.frame);
     screen::DrawDisc(centre.x, centre.y, kDiscColour);
@@ -50,12 +46,6 @@ bool OrbitingDiscsFrame(OrbitState& state) {
 
 }  // namespace orbit
 
-void RunOrbitingDiscs() {
-  orbit::OrbitState state;
-  orbit::SetUpOrbitingDiscs(state);
-  while (orbit::OrbitingDiscsFrame(state)) {
-  }
-  screen::FreeWorkPage();
-}
+void RunOrbitingDiscs() { RunEffect(orbit::SetUpOrbitingDiscs, orbit::OrbitingDiscsFrame); }
 
 }  // namespace demo

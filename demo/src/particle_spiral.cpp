@@ -4,7 +4,7 @@
 
 #include "demo/effects.h"
 #include "demo/random.h"
-#include "screen/page_filter.h"
+#include "effect_steps.h"
 
 namespace demo {
 namespace spiral {
@@ -76,12 +76,7 @@ void MoveParticle(Particle& particle, Heading heading) {
 }
 
 void SetUpParticleSpiral(SpiralState& state) {
-  Randomize();
-  screen::AllocWorkPage();
-  screen::SetMode13h();
-  screen::FillPage(screen::VideoPage, 0);
-  screen::FillPage(screen::WorkPage, 0);
-  SetFirePalette();
+  StartEffect(Seed::kTimeOfDay, SetFirePalette);
   for (Particle& p : state.particles) {
     p.x = -15.0 - Random(130);
     p.y = -450.0 - Random(100);
@@ -92,8 +87,7 @@ void SetUpParticleSpiral(SpiralState& state) {
 
 bool ParticleSpiralFrame(SpiralState& state) {
   ++state.frame;
-  screen::BlurFadePage(screen::WorkPage, screen::WorkPage, 3);
-  screen::CopyPage(screen::WorkPage, screen::VideoPage);
+  SmoothAndShow(3);
   const Heading heading = HeadingOf(state.frame);
   for (Particle& p : state.particles) {
     if (const auto point = Project(p)) DrawPlus(*point);
@@ -104,12 +98,6 @@ bool ParticleSpiralFrame(SpiralState& state) {
 
 }  // namespace spiral
 
-void RunParticleSpiral() {
-  spiral::SpiralState state;
-  spiral::SetUpParticleSpiral(state);
-  while (spiral::ParticleSpiralFrame(state)) {
-  }
-  screen::FreeWorkPage();
-}
+void RunParticleSpiral() { RunEffect(spiral::SetUpParticleSpiral, spiral::ParticleSpiralFrame); }
 
 }  // namespace demo

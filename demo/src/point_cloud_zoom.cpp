@@ -4,8 +4,9 @@
 
 #include "demo/effects.h"
 #include "demo/random.h"
+#include "effect_steps.h"
+#include "particle_spiral.h"
 #include "platform/machine.h"
-#include "screen/page_filter.h"
 
 namespace demo {
 namespace cloud {
@@ -16,33 +17,6 @@ constexpr double kDistance = 1500;
 constexpr double kCentreX = 160;
 constexpr double kCentreY = 120;
 constexpr double kRadiusSquared = 1000;
-
-int Trunc(double v) { return static_cast<int>(v); }
-
-// White through yellow, orange and red to dark violet, dark blue and black,
-// written from entry 254 down to 0.
-void SetCloudPalette() {
-  for (int i = 1; i <= 255; ++i) {
-    int r = 0, g = 0, b = 0;
-    if (i <= 10) {
-      r = g = b = 63;
-    } else if (i <= 20) {
-      r = g = 63;
-      b = 63 - 7 * (i - 11);
-    } else if (i <= 150) {
-      r = 63;
-      g = Trunc(63 - 0.49 * (i - 21));
-    } else if (i <= 175) {
-      r = 63 - (i - 151);
-    } else if (i <= 215) {
-      r = Trunc(39 - 0.77 * (i - 176));
-      b = (i - 176) / 3;
-    } else if (i <= 250) {
-      b = Trunc(13 - 0.38 * (i - 216));
-    }
-    screen::SetPaletteColour(static_cast<std::uint8_t>(255 - i), r, g, b);
-  }
-}
 
 double Centred(double half_width) { return half_width - 2 * half_width * RandomReal(); }
 
@@ -109,12 +83,7 @@ void FadePaletteToWhite() {
 }
 
 void SetUpPointCloudZoom(CloudState& state) {
-  Randomize();
-  screen::AllocWorkPage();
-  screen::SetMode13h();
-  screen::FillPage(screen::VideoPage, 0);
-  screen::FillPage(screen::WorkPage, 0);
-  SetCloudPalette();
+  StartEffect(Seed::kTimeOfDay, spiral::SetFirePalette);
   state.frame = 0;
   GeneratePoints(state.points);
 }
@@ -122,8 +91,7 @@ void SetUpPointCloudZoom(CloudState& state) {
 bool PointCloudZoomFrame(CloudState& state) {
   ++state.frame;
   const std::int32_t c = state.frame;
-  screen::BlurFadePage(screen::WorkPage, screen::WorkPage, 1);
-  screen::CopyPage(screen::WorkPage, screen::VideoPage);
+  SmoothAndShow(1);
   if (c == kHoldFrame) machine::WaitMilliseconds(kHoldMilliseconds);
   // The points of the first frame are drawn as generated.
   const double factor = 1.05 - 1.0 / c;
@@ -141,12 +109,7 @@ bool PointCloudZoomFrame(CloudState& state) {
 }  // namespace cloud
 
 void RunPointCloudZoom() {
-  cloud::CloudState state;
-  cloud::SetUpPointCloudZoom(state);
-  while (cloud::PointCloudZoomFrame(state)) {
-  }
-  cloud::FadePaletteToWhite();
-  screen::FreeWorkPage();
+  RunEffect(cloud::SetUpPointCloudZoom, cloud::PointCloudZoomFrame, cloud::FadePaletteToWhite);
 }
 
 }  // namespace demo

@@ -1,8 +1,8 @@
 #include "rotating_object.h"
 
 #include "demo/effects.h"
+#include "effect_steps.h"
 #include "platform/machine.h"
-#include "screen/page_filter.h"
 
 namespace demo {
 namespace object {
@@ -51,13 +51,9 @@ Object StartObject() {
 }
 
 void SetUpRotatingObject(ObjectState& state) {
-  screen::AllocWorkPage();
-  screen::SetMode13h();
-  SetYellowRamp();
-  screen::FillPage(screen::VideoPage, 0);
+  StartEffect(Seed::kNone, SetYellowRamp, 255);
   state.object = StartObject();
   ToPolar(state.object);
-  screen::FillPage(screen::WorkPage, 255);
   state.frame = 0;
 }
 
@@ -68,8 +64,7 @@ bool RotatingObjectFrame(ObjectState& state) {
   ShadeTriangles(state.object);
   SortTriangles(state.object, state.list);
   DrawTriangles(state.list);
-  screen::BlurFadePage(screen::WorkPage, screen::WorkPage, 2);
-  screen::CopyPage(screen::WorkPage, screen::VideoPage);
+  SmoothAndShow(2);
   ++state.frame;
   return state.frame <= kLastFrame;
 }
@@ -77,12 +72,8 @@ bool RotatingObjectFrame(ObjectState& state) {
 }  // namespace object
 
 void RunRotatingObject() {
-  object::ObjectState state;
-  object::SetUpRotatingObject(state);
-  while (object::RotatingObjectFrame(state)) {
-  }
-  machine::WaitMilliseconds(object::kHoldMilliseconds);
-  screen::FreeWorkPage();
+  RunEffect(object::SetUpRotatingObject, object::RotatingObjectFrame,
+            [] { machine::WaitMilliseconds(object::kHoldMilliseconds); });
 }
 
 }  // namespace demo

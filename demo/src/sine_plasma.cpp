@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "demo/effects.h"
+#include "effect_steps.h"
 #include "platform/machine.h"
-#include "screen/page_filter.h"
 
 namespace demo {
 namespace plasma {
@@ -71,13 +71,10 @@ void DrawPlasmaGrid(const SineTable& table, std::int16_t t, std::int16_t s,
 }
 
 void SetUpSinePlasma(PlasmaState& state) {
-  screen::AllocWorkPage();
+  TakeWorkPage(Seed::kNone);
   machine::ConsoleClearScreen();
   BuildSineTable(state.sine);
-  screen::SetMode13h();
-  SetPlasmaPalette();
-  screen::FillPage(screen::VideoPage, 0);
-  screen::FillPage(screen::WorkPage, 0);
+  EnterMode13h(SetPlasmaPalette);
   state.t = 0;
   state.s = 50;
 }
@@ -86,19 +83,12 @@ bool SinePlasmaFrame(PlasmaState& state) {
   ++state.t;
   state.s = static_cast<std::int16_t>(state.s + ScaleStep(state.t));
   DrawPlasmaGrid(state.sine, state.t, state.s, screen::WorkPage);
-  for (int pass = 0; pass < 3; ++pass) screen::BlurFadePage(screen::WorkPage, screen::WorkPage, 0);
-  screen::CopyPage(screen::WorkPage, screen::VideoPage);
+  SmoothAndShow(0, 3);
   return state.t < kLastFrame;
 }
 
 }  // namespace plasma
 
-void RunSinePlasma() {
-  plasma::PlasmaState state;
-  plasma::SetUpSinePlasma(state);
-  while (plasma::SinePlasmaFrame(state)) {
-  }
-  screen::FreeWorkPage();
-}
+void RunSinePlasma() { RunEffect(plasma::SetUpSinePlasma, plasma::SinePlasmaFrame); }
 
 }  // namespace demo
