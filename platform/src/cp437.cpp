@@ -1,5 +1,9 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace machine {
 namespace {
 
@@ -29,6 +33,26 @@ char32_t Cp437ToUnicode(std::uint8_t c) {
   if (c == 0x7F) return U'\u2302';
   if (c < 0x80) return c;
   return kHigh[c - 0x80];
+}
+
+std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point) {
+  if (code_point >= 0x20 && code_point < 0x7F) return static_cast<std::uint8_t>(code_point);
+  // Every other character by its code point, sorted. 00h shows as a space,
+  // which is 20h's.
+  using Entry = std::pair<char32_t, std::uint8_t>;
+  static const std::array<Entry, 160> kSorted = [] {
+    std::array<Entry, 160> entries{};
+    std::size_t n = 0;
+    for (int c = 1; c < 0x100; ++c) {
+      if (c == 0x20) c = 0x7F;
+      entries[n++] = {Cp437ToUnicode(static_cast<std::uint8_t>(c)), static_cast<std::uint8_t>(c)};
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  }();
+  const auto it = std::lower_bound(kSorted.begin(), kSorted.end(), Entry{code_point, 0});
+  if (it == kSorted.end() || it->first != code_point) return std::nullopt;
+  return it->second;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

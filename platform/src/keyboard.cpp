@@ -10,6 +10,7 @@ void PushExtendedKey(int scan_code) {
   S().keys.push_back(0);
   S().keys.push_back(scan_code & 0xFF);
 }
+void PushKey(DosKey key) { key.extended ? PushExtendedKey(key.code) : PushKey(key.code); }
 bool KeyQueued() { return !S().keys.empty(); }
 
 int ReadKeyNoEcho() {
@@ -29,10 +30,10 @@ std::string ReadLineWithEcho() {
     int key = ReadKeyNoEcho();
     if (key == 0) {
       ReadKeyNoEcho();  // extended keys are not part of a line
-    } else if (key == 13) {
+    } else if (key == kKeyEnter) {
       ConsoleWriteLine("");
       return line;
-    } else if (key == 8) {
+    } else if (key == kKeyBackspace) {
       if (!line.empty()) {
         line.pop_back();
         ConsoleWrite("\b \b");

@@ -69,7 +69,7 @@ void WriteCoded(int column, int row, std::string_view coded) {
 int GetKey() {
   const int key = machine::ReadKeyNoEcho();
   if (key != 0) return key;
-  return 256 + machine::ReadKeyNoEcho();
+  return kExtendedKey + machine::ReadKeyNoEcho();
 }
 
 }  // namespace soundcfg

@@ -55,6 +55,7 @@ void ResetMachine();
 // Queues one DOS key code: a character, or 0 followed by a scan code.
 void PushKey(int code);
 void PushExtendedKey(int scan_code);
+void PushKey(DosKey key);
 bool KeyQueued();
 
 // Makes the next wait point end the program as its normal end does (exit

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keys.h"
+
 namespace machine {
 
 inline constexpr int kScreenWidth = 320;
@@ -91,11 +93,7 @@ int ReadKeyNoEcho();
 // Line input with echo at the cursor; ends at Enter, which is not returned.
 std::string ReadLineWithEcho();
 
-// Scan codes delivered after a 0 for the keys the programs use.
-inline constexpr int kScanUp = 0x48;
-inline constexpr int kScanDown = 0x50;
-inline constexpr int kScanLeft = 0x4B;
-inline constexpr int kScanRight = 0x4D;
+// Key codes and scan codes: platform/keys.h.
 
 // ---- time of day and environment ---------------------------------------
 struct TimeOfDay {

@@ -1,61 +1,45 @@
 #include "keys.h"
 
-#include <map>
-
 #include "platform/cp437.h"
 #include "platform/frontend.h"
 
 namespace machine {
 namespace {
 
-struct ExtendedKey {
+// The frontend's own keys, taken before the DOS keys; a held key acts once.
+// modifiers: any of them held, or none asked for.
+struct HostKey {
   SDL_Keycode key;
-  int scan_code;
+  Uint16 modifiers;
+  KeyAction action;
 };
-constexpr ExtendedKey kExtended[] = {
-    {SDLK_UP, kScanUp},  {SDLK_DOWN, kScanDown}, {SDLK_LEFT, kScanLeft}, {SDLK_RIGHT, kScanRight},
-    {SDLK_HOME, 0x47},   {SDLK_END, 0x4F},       {SDLK_PAGEUP, 0x49},    {SDLK_PAGEDOWN, 0x51},
-    {SDLK_INSERT, 0x52}, {SDLK_DELETE, 0x53},
+constexpr HostKey kHostKeys[] = {
+    {SDLK_RETURN, KMOD_ALT, KeyAction::kToggleFullscreen},
+    {SDLK_KP_ENTER, KMOD_ALT, KeyAction::kToggleFullscreen},
 };
 
-std::uint8_t ToCp437(char32_t u) {
-  if (u >= 0x20 && u < 0x7F) return static_cast<std::uint8_t>(u);
-  static const std::map<char32_t, std::uint8_t> table = [] {
-    std::map<char32_t, std::uint8_t> t;
-    for (int c = 0x80; c < 0x100; ++c) t.emplace(Cp437ToUnicode(static_cast<std::uint8_t>(c)), c);
-    return t;
-  }();
-  auto it = table.find(u);
-  return it == table.end() ? 0 : it->second;
-}
+// Keys that produce no text input of their own.
+constexpr KeyMapping<SDL_Keycode> kDosKeys[] = {
+    {SDLK_RETURN, CharacterKey(kKeyEnter)},      {SDLK_KP_ENTER, CharacterKey(kKeyEnter)},
+    {SDLK_ESCAPE, CharacterKey(kKeyEscape)},     {SDLK_BACKSPACE, CharacterKey(kKeyBackspace)},
+    {SDLK_TAB, CharacterKey(kKeyTab)},           {SDLK_UP, ExtendedKey(kScanUp)},
+    {SDLK_DOWN, ExtendedKey(kScanDown)},         {SDLK_LEFT, ExtendedKey(kScanLeft)},
+    {SDLK_RIGHT, ExtendedKey(kScanRight)},       {SDLK_HOME, ExtendedKey(kScanHome)},
+    {SDLK_END, ExtendedKey(kScanEnd)},           {SDLK_PAGEUP, ExtendedKey(kScanPageUp)},
+    {SDLK_PAGEDOWN, ExtendedKey(kScanPageDown)}, {SDLK_INSERT, ExtendedKey(kScanInsert)},
+    {SDLK_DELETE, ExtendedKey(kScanDelete)},
+};
 
 }  // namespace
 
 KeyAction HandleKeyDown(const SDL_KeyboardEvent& key, bool escape_quits) {
   const SDL_Keycode code = key.keysym.sym;
-  const bool enter = code == SDLK_RETURN || code == SDLK_KP_ENTER;
-  if (enter && (key.keysym.mod & KMOD_ALT))
-    return key.repeat ? KeyAction::kNone : KeyAction::kToggleFullscreen;
   if (code == SDLK_ESCAPE && escape_quits) return KeyAction::kQuit;
-  switch (code) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      PushKey(13);
-      return KeyAction::kNone;
-    case SDLK_ESCAPE:
-      PushKey(27);
-      return KeyAction::kNone;
-    case SDLK_BACKSPACE:
-      PushKey(8);
-      return KeyAction::kNone;
-    case SDLK_TAB:
-      PushKey(9);
-      return KeyAction::kNone;
-    default:
-      break;
+  for (const HostKey& host : kHostKeys) {
+    if (host.key == code && (host.modifiers == 0 || (key.keysym.mod & host.modifiers) != 0))
+      return key.repeat ? KeyAction::kNone : host.action;
   }
-  for (const auto& e : kExtended)
-    if (e.key == code) PushExtendedKey(e.scan_code);
+  if (const DosKey* dos = FindDosKey<SDL_Keycode>(kDosKeys, code)) PushKey(*dos);
   return KeyAction::kNone;
 }
 
@@ -68,7 +52,7 @@ void HandleTextInput(const char* utf8) {
     ++p;
     for (; more > 0 && (*p & 0xC0) == 0x80; --more, ++p) u = u << 6 | (*p & 0x3F);
     if (more > 0) continue;  // a broken sequence
-    if (std::uint8_t c = ToCp437(u)) PushKey(c);
+    if (const auto c = UnicodeToCp437(u)) PushKey(*c);
   }
 }
 

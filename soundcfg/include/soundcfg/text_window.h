@@ -9,14 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keys.h"
+
 namespace soundcfg {
 
-// Key codes from GetKey: the character, or 256 + scan code for an extended key.
-inline constexpr int kKeyBackspace = 8;
-inline constexpr int kKeyEnter = 13;
-inline constexpr int kKeyEsc = 27;
-inline constexpr int kKeyUp = 256 + 0x48;
-inline constexpr int kKeyDown = 256 + 0x50;
+// Key codes from GetKey: the character, or kExtendedKey + scan code for an
+// extended key.
+inline constexpr int kExtendedKey = 256;
+inline constexpr int kKeyBackspace = machine::kKeyBackspace;
+inline constexpr int kKeyEnter = machine::kKeyEnter;
+inline constexpr int kKeyEsc = machine::kKeyEscape;
+inline constexpr int kKeyUp = kExtendedKey + machine::kScanUp;
+inline constexpr int kKeyDown = kExtendedKey + machine::kScanDown;
 
 // Coded-text control bytes: kCodeAttribute a sets the attribute to a,
 // kCodeRepeat n c writes n cells of c; a NUL ends the text.
