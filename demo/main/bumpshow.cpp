@@ -3,11 +3,19 @@
 #include <vector>
 
 #include "demo/show.h"
+#include "platform/host_options.h"
 #include "platform/run.h"
 #include "platform/window.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  machine::HostCommandLine command_line;
+  command_line.program = "bumpshow";
+  command_line.operands = "MODULE";
+  command_line.description =
+      "Shows the demo in a window while MODULE, a ProTracker module, plays on the\n"
+      "host's audio output.";
+  const std::vector<std::string> arguments = machine::TakeHostOptions(command_line, argc, argv);
+
   machine::WindowOptions options;
   options.title = "BUMPSHOW";
   options.program_name = "bumpshow";

@@ -1,13 +1,22 @@
 // SNDCONF's entry: in the terminal it was started from, else in a window.
 #include <unistd.h>
 
+#include "platform/host_options.h"
 #include "platform/run.h"
 #include "platform/terminal.h"
 #include "platform/window.h"
 #include "setup/setup_flow.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv, argv + argc);
+  machine::HostCommandLine command_line;
+  command_line.program = "sndconf";
+  command_line.operands = "MODULE";
+  command_line.description =
+      "Chooses the sound card in a text-mode dialog, saves the choice to MIDAS.CFG\n"
+      "and test-plays MODULE, a ProTracker module, until Enter is pressed.";
+  std::vector<std::string> arguments = machine::TakeHostOptions(command_line, argc, argv);
+  arguments.insert(arguments.begin(), argc > 0 ? argv[0] : "sndconf");
+
   std::unique_ptr<machine::Frontend> frontend;
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     frontend = machine::MakeTerminalFrontend("sndconf");

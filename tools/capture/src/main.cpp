@@ -7,6 +7,7 @@
 
 #include "demo/show.h"
 #include "options.h"
+#include "platform/host_options.h"
 #include "platform/recorder.h"
 #include "platform/run.h"
 #include "video.h"
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::printf("%s\n%s\nParts, in show order: %s\n", capture::kUsage, kHelp,
                 demo::PartNameList().c_str());
+    return 0;
+  }
+  if (options->version) {
+    std::printf("bumpshow-capture %s\n", machine::ProgramVersion());
     return 0;
   }
 

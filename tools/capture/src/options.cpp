@@ -53,6 +53,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       options.help = true;
       continue;
     }
+    if (name == "--version") {
+      options.version = true;
+      continue;
+    }
     if (const std::size_t eq = name.find('='); eq != std::string::npos) {
       value = name.substr(eq + 1);
       name.resize(eq);
@@ -88,7 +92,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       options.video = *value;
     }
   }
-  if (options.help) return options;
+  if (options.help || options.version) return options;
   if (modules.size() != 1) {
     error = modules.empty() ? "no MODULE given" : "one MODULE only";
     return std::nullopt;

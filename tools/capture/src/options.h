@@ -21,6 +21,7 @@ struct Options {
   std::string wav;
   std::string video;
   bool help = false;
+  bool version = false;
   std::string module;
 };
 

@@ -1,0 +1,61 @@
+// The host's command-line options. They are taken from the command line
+// before the program sees it, as an emulator takes its own options before the
+// DOS program starts; the program gets the arguments that are left, in order.
+//
+// Every program has -h/--help and --version; "--" ends the options. A
+// frontend adds its own options with further HostOption entries, for
+// example:
+//   spec.options.push_back({"window", 0, "WxH", "open the window at WxH",
+//                           [&](std::string_view v, std::string& error) { ... }});
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace machine {
+
+// The project's version, as the build gives it.
+const char* ProgramVersion();
+
+struct HostOption {
+  std::string_view long_name;   // without the leading "--"
+  char short_name = 0;          // a single-letter form with one "-", or 0
+  std::string_view value_name;  // "FILE" when the option takes a value, else empty
+  std::string_view help;        // one line for --help
+  // Takes the value (empty for an option without one). On a wrong value it
+  // sets error to what is wrong and returns false.
+  std::function<bool(std::string_view value, std::string& error)> apply;
+};
+
+struct HostCommandLine {
+  std::string program;      // "bumpshow": the name in messages
+  std::string operands;     // "MODULE": what follows the options in the usage
+  std::string description;  // a paragraph for --help, below the usage
+  std::vector<HostOption> options;
+  std::string epilogue;  // text for --help after the option list, or empty
+};
+
+struct HostParse {
+  std::vector<std::string> arguments;  // what the program sees
+  // Set when the command line is answered by the host alone: print out on
+  // stdout and err on stderr, and end with this code (0 for --help and
+  // --version, 2 for a wrong command line).
+  std::optional<int> exit_code;
+  std::string out;
+  std::string err;
+};
+
+// "usage: PROGRAM [OPTION]... OPERANDS"
+std::string UsageLine(const HostCommandLine& spec);
+
+// Takes the host options from the arguments after the program name.
+HostParse ParseHostOptions(const HostCommandLine& spec, const std::vector<std::string>& arguments);
+
+// ParseHostOptions on main's arguments: returns the program's arguments, or
+// prints the host's answer and exits with its code.
+std::vector<std::string> TakeHostOptions(const HostCommandLine& spec, int argc, char** argv);
+
+}  // namespace machine

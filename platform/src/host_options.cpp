@@ -1,0 +1,170 @@
+#include "platform/host_options.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace machine {
+namespace {
+
+const HostOption kHelp{"help", 'h', "", "show this help and exit", nullptr};
+const HostOption kVersion{"version", 0, "", "show the version and exit", nullptr};
+
+// The option list as --help shows it: the program's, then the two every
+// program has.
+std::vector<const HostOption*> AllOptions(const HostCommandLine& spec) {
+  std::vector<const HostOption*> all;
+  for (const HostOption& option : spec.options) all.push_back(&option);
+  all.push_back(&kHelp);
+  all.push_back(&kVersion);
+  return all;
+}
+
+std::string OptionTitle(const HostOption& option) {
+  std::string title = option.short_name != 0 ? std::string("-") + option.short_name + ", " : "    ";
+  title += "--";
+  title += option.long_name;
+  if (!option.value_name.empty()) {
+    title += ' ';
+    title += option.value_name;
+  }
+  return title;
+}
+
+std::string HelpText(const HostCommandLine& spec) {
+  std::string text = UsageLine(spec) + "\n";
+  if (!spec.description.empty()) text += "\n" + spec.description + "\n";
+  text += "\nOptions:\n";
+  const auto all = AllOptions(spec);
+  std::size_t width = 0;
+  for (const HostOption* option : all) width = std::max(width, OptionTitle(*option).size());
+  for (const HostOption* option : all) {
+    std::string title = OptionTitle(*option);
+    title.resize(width, ' ');
+    text += "  " + title + "  " + std::string(option->help) + "\n";
+  }
+  if (!spec.epilogue.empty()) text += "\n" + spec.epilogue + "\n";
+  return text;
+}
+
+// How an option was written, for messages: "--config" or "-c".
+std::string Written(const HostOption& option, bool as_short) {
+  return as_short ? std::string("-") + option.short_name : "--" + std::string(option.long_name);
+}
+
+class Parser {
+ public:
+  Parser(const HostCommandLine& spec, const std::vector<std::string>& arguments)
+      : spec_(spec), all_(AllOptions(spec)), arguments_(arguments) {}
+
+  HostParse Run() {
+    bool options_done = false;
+    for (next_ = 0; next_ < arguments_.size() && !result_.exit_code;) {
+      const std::string& argument = arguments_[next_++];
+      if (options_done || argument.size() < 2 || argument[0] != '-') {
+        result_.arguments.push_back(argument);
+      } else if (argument == "--") {
+        options_done = true;
+      } else if (argument[1] == '-') {
+        LongOption(std::string_view(argument).substr(2));
+      } else {
+        ShortOptions(std::string_view(argument).substr(1));
+      }
+    }
+    return std::move(result_);
+  }
+
+ private:
+  void LongOption(std::string_view text) {
+    const std::size_t equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
+    const auto found = std::find_if(all_.begin(), all_.end(),
+                                    [&](const HostOption* o) { return o->long_name == name; });
+    if (found == all_.end()) return Fail("unknown option '--" + std::string(name) + "'");
+    const HostOption& option = **found;
+    if (equals != std::string_view::npos) {
+      if (option.value_name.empty())
+        return Fail("option '--" + std::string(name) + "' takes no value");
+      return Apply(option, false, text.substr(equals + 1));
+    }
+    Apply(option, false, std::nullopt);
+  }
+
+  // A cluster of single-letter options: "-h", "-cFILE", "-c FILE".
+  void ShortOptions(std::string_view letters) {
+    for (std::size_t i = 0; i < letters.size() && !result_.exit_code; ++i) {
+      const auto found = std::find_if(all_.begin(), all_.end(), [&](const HostOption* o) {
+        return o->short_name != 0 && o->short_name == letters[i];
+      });
+      if (found == all_.end()) return Fail(std::string("unknown option '-") + letters[i] + "'");
+      const HostOption& option = **found;
+      if (!option.value_name.empty()) {
+        if (i + 1 < letters.size()) return Apply(option, true, letters.substr(i + 1));
+        return Apply(option, true, std::nullopt);
+      }
+      Apply(option, true, std::nullopt);
+    }
+  }
+
+  // value is the text after "=" or after the letter; without it an option
+  // that takes a value takes the next argument.
+  void Apply(const HostOption& option, bool as_short, std::optional<std::string_view> value) {
+    if (&option == &kHelp) {
+      result_.out = HelpText(spec_);
+      result_.exit_code = 0;
+      return;
+    }
+    if (&option == &kVersion) {
+      result_.out = spec_.program + " " + ProgramVersion() + "\n";
+      result_.exit_code = 0;
+      return;
+    }
+    if (!option.value_name.empty() && !value) {
+      if (next_ >= arguments_.size())
+        return Fail("option '" + Written(option, as_short) + "' needs " +
+                    std::string(option.value_name));
+      value = arguments_[next_++];
+    }
+    std::string error;
+    if (!option.apply(value.value_or(""), error))
+      Fail("option '" + Written(option, as_short) + "': " + error);
+  }
+
+  void Fail(const std::string& message) {
+    result_.err = spec_.program + ": " + message + "\n" + UsageLine(spec_) + "\n";
+    result_.exit_code = 2;
+  }
+
+  const HostCommandLine& spec_;
+  const std::vector<const HostOption*> all_;
+  const std::vector<std::string>& arguments_;
+  std::size_t next_ = 0;
+  HostParse result_;
+};
+
+}  // namespace
+
+const char* ProgramVersion() { return BUMPSHOW_VERSION; }
+
+std::string UsageLine(const HostCommandLine& spec) {
+  std::string line = "usage: " + spec.program + " [OPTION]...";
+  if (!spec.operands.empty()) line += " " + spec.operands;
+  return line;
+}
+
+HostParse ParseHostOptions(const HostCommandLine& spec, const std::vector<std::string>& arguments) {
+  return Parser(spec, arguments).Run();
+}
+
+std::vector<std::string> TakeHostOptions(const HostCommandLine& spec, int argc, char** argv) {
+  HostParse parse = ParseHostOptions(spec, {argv + std::min(argc, 1), argv + argc});
+  if (parse.exit_code) {
+    std::fputs(parse.out.c_str(), stdout);
+    std::fputs(parse.err.c_str(), stderr);
+    std::fflush(stdout);
+    std::exit(*parse.exit_code);
+  }
+  return std::move(parse.arguments);
+}
+
+}  // namespace machine
