@@ -20,9 +20,10 @@ void SetGreyWavePalette() {
 }
 
 void DrawRandomDiscs(int count) {
+  constexpr int kMargin = 20;
   for (int k = 0; k < count; ++k) {
-    const auto x = static_cast<std::int16_t>(20 + Random(280));
-    const auto y = static_cast<std::int16_t>(20 + Random(160));
+    const auto x = static_cast<std::int16_t>(kMargin + Random(screen::kWidth - 2 * kMargin));
+    const auto y = static_cast<std::int16_t>(kMargin + Random(screen::kHeight - 2 * kMargin));
     const auto c = static_cast<std::uint8_t>(Random(256));
     screen::DrawDisc(x, y, c);
   }

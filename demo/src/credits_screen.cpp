@@ -10,7 +10,21 @@
 namespace demo {
 namespace {
 
+// Text colours.
+constexpr int kBlack = 0;
+constexpr int kBlue = 1;
+constexpr int kLightGrey = 7;
+constexpr int kDarkGrey = 8;
 constexpr std::uint8_t kBrightWhite = 15;
+
+// How long each stage of a strike and of the texts stays, in milliseconds.
+constexpr int kStageMs = 5;
+constexpr int kBoltMs = 40;
+constexpr int kFlashMs = 10;
+constexpr int kFlashes = 10;
+constexpr int kAfterFlashesMs = 100;
+constexpr int kTextMs = 1000;
+constexpr int kLastTextMs = 5000;
 
 // Staged drawing: 43 characters a row; the whole picture: 42.
 constexpr int kStagedWidth = 43;
@@ -59,42 +73,42 @@ void DrawBoltPicture(int colour) {
   machine::ConsoleTextColour(colour);
   machine::ConsoleClearScreen();
   WriteBoltRows(kBoltRows, kPictureWidth);
-  machine::WaitMilliseconds(40);
+  machine::WaitMilliseconds(kBoltMs);
 }
 
 void StrikeLightning() {
-  machine::ConsoleTextColour(15);
+  machine::ConsoleTextColour(kBrightWhite);
   for (int last_row : {18, 20, 22, 24}) {
     WriteBoltRows(last_row, kStagedWidth);
-    machine::WaitMilliseconds(5);
+    machine::WaitMilliseconds(kStageMs);
     if (last_row != kBoltRows) machine::ConsoleGotoXY(1, 1);
   }
-  DrawBoltPicture(15);
-  for (int flash = 0; flash < 10; ++flash) {
-    machine::ConsoleTextBackground(15);
+  DrawBoltPicture(kBrightWhite);
+  for (int flash = 0; flash < kFlashes; ++flash) {
+    machine::ConsoleTextBackground(kBrightWhite);
     machine::ConsoleGotoXY(1, 1);
-    machine::WaitMilliseconds(10);
-    machine::ConsoleTextBackground(0);
+    machine::WaitMilliseconds(kFlashMs);
+    machine::ConsoleTextBackground(kBlack);
     machine::ConsoleGotoXY(1, 1);
   }
-  machine::WaitMilliseconds(100);
-  for (int colour : {7, 8, 1, 0}) DrawBoltPicture(colour);
-  machine::ConsoleTextBackground(0);
+  machine::WaitMilliseconds(kAfterFlashesMs);
+  for (int colour : {kLightGrey, kDarkGrey, kBlue, kBlack}) DrawBoltPicture(colour);
+  machine::ConsoleTextBackground(kBlack);
 }
 
 void RunCreditsScreen() {
   screen::SetTextMode();
   StrikeLightning();
   Put(kTitle);
-  machine::WaitMilliseconds(1000);
+  machine::WaitMilliseconds(kTextMs);
   for (const TextLine& line : kCredits) Put(line);
-  machine::WaitMilliseconds(1000);
+  machine::WaitMilliseconds(kTextMs);
   StrikeLightning();
   Put(kGreetingsHeading);
-  machine::WaitMilliseconds(1000);
+  machine::WaitMilliseconds(kTextMs);
   StrikeLightning();
   for (const TextLine& line : kGreetings) Put(line);
-  machine::WaitMilliseconds(5000);
+  machine::WaitMilliseconds(kLastTextMs);
 }
 
 }  // namespace demo

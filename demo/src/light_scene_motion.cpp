@@ -7,6 +7,12 @@
 #include "light_scene.h"
 
 namespace demo::light {
+namespace {
+
+constexpr int kMinAmplitude = 10;
+constexpr int kMaxAmplitude = 100;
+
+}  // namespace
 
 void WanderAmplitude(SwingAxis& axis) {
   if (axis.hold >= 4) {
@@ -15,12 +21,12 @@ void WanderAmplitude(SwingAxis& axis) {
     axis.hold = static_cast<std::uint16_t>(Random(3));
   }
   if (axis.hold == 2 || axis.up) {
-    axis.amplitude = static_cast<std::int16_t>(std::min(axis.amplitude + 1, 100));
+    axis.amplitude = static_cast<std::int16_t>(std::min(axis.amplitude + 1, kMaxAmplitude));
     if (axis.hold == 2) axis.hold = static_cast<std::uint16_t>(5 + Random(10));
     axis.up = true;
   }
   if (axis.hold == 1 || !axis.up) {
-    axis.amplitude = static_cast<std::int16_t>(std::max(axis.amplitude - 1, 10));
+    axis.amplitude = static_cast<std::int16_t>(std::max(axis.amplitude - 1, kMinAmplitude));
     if (axis.hold == 1) axis.hold = static_cast<std::uint16_t>(5 + Random(30));
     axis.up = false;
   }

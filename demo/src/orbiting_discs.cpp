@@ -13,6 +13,8 @@ namespace orbit {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr double kCentreX = screen::kWidth / 2;
+constexpr double kCentreY = screen::kHeight / 2;
 
 // Centres stay within columns 80..240 and rows 20..180.
 std::int16_t Round16(double v) { return static_cast<std::int16_t>(std::nearbyint(v)); }
@@ -22,8 +24,8 @@ std::int16_t Round16(double v) { return static_cast<std::int16_t>(std::nearbyint
 double AngleStep(std::int32_t frame) { return std::sin(frame / 50.0) / 10.0; }
 
 DiscCentre NextDiscCentre(Orbit& orbit, std::int32_t frame) {
-  const DiscCentre centre{Round16(orbit.radius * std::cos(orbit.angle) + 160.0),
-                          Round16(orbit.radius * std::sin(orbit.angle) + 100.0)};
+  const DiscCentre centre{Round16(orbit.radius * std::cos(orbit.angle) + kCentreX),
+                          Round16(orbit.radius * std::sin(orbit.angle) + kCentreY)};
   orbit.angle += AngleStep(frame);
   return centre;
 }

@@ -13,6 +13,8 @@ namespace {
 constexpr double kScale = 100;
 constexpr double kCentreX = 160;
 constexpr double kCentreY = 120;
+// Where a plus may be centred; one at column 320 lights the next row's start.
+constexpr double kLeft = 1, kRight = screen::kWidth, kTop = 6, kBottom = 195;
 
 void Light(int x, int y) {
   const auto px = static_cast<std::int16_t>(x);
@@ -59,7 +61,7 @@ std::optional<ScreenPoint> Project(const Particle& particle) {
   // Tested as reals, so a projection however far off cannot overflow.
   const double sx = kCentreX + std::nearbyint(particle.x * kScale / particle.z);
   const double sy = kCentreY + std::nearbyint(particle.y * kScale / particle.z);
-  if (!(sx >= 1 && sx <= 320 && sy >= 6 && sy <= 195)) return std::nullopt;
+  if (!(sx >= kLeft && sx <= kRight && sy >= kTop && sy <= kBottom)) return std::nullopt;
   return ScreenPoint{static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy)};
 }
 

@@ -17,6 +17,11 @@ constexpr double kDistance = 1500;
 constexpr double kCentreX = 160;
 constexpr double kCentreY = 120;
 constexpr double kRadiusSquared = 1000;
+// Where a point may be drawn: its five pixels stay on the page.
+constexpr double kLeft = 1, kRight = 318, kTop = 6, kBottom = 195;
+constexpr int kFadeSteps = 100;
+// How much nearer the points come each frame once the zoom is under way.
+constexpr double kZoom = 1.05;
 
 double Centred(double half_width) { return half_width - 2 * half_width * RandomReal(); }
 
@@ -50,7 +55,7 @@ void PlotPoint(const Point& point, screen::ScreenPage page) {
   // Tested as reals: a projection far off the screen may not fit an integer.
   const double sx = std::nearbyint(point.x * kFocalLength / d) + kCentreX;
   const double sy = std::nearbyint(point.y * kFocalLength / d) + kCentreY;
-  if (sx > 318 || sx < 1 || sy > 195 || sy < 6) {
+  if (sx > kRight || sx < kLeft || sy > kBottom || sy < kTop) {
     // Drawn at (0, 0) in colour 0; (-1, 0) and (0, -1) lie off the page.
     screen::PutPixel(0, 0, 0, page);
     screen::PutPixel(1, 0, 0, page);
@@ -67,7 +72,7 @@ void PlotPoint(const Point& point, screen::ScreenPage page) {
 }
 
 void FadePaletteToWhite() {
-  for (int step = 0; step < 100; ++step) {
+  for (int step = 0; step < kFadeSteps; ++step) {
     screen::WaitRetrace();
     for (int j = 0; j <= 255; ++j) {
       std::uint8_t target[3], current[3];
@@ -94,7 +99,7 @@ bool PointCloudZoomFrame(CloudState& state) {
   SmoothAndShow(1);
   if (c == kHoldFrame) machine::WaitMilliseconds(kHoldMilliseconds);
   // The points of the first frame are drawn as generated.
-  const double factor = 1.05 - 1.0 / c;
+  const double factor = kZoom - 1.0 / c;
   for (Point& point : state.points) {
     PlotPoint(point, screen::WorkPage);
     if (c > 1) {

@@ -6,9 +6,11 @@ namespace demo {
 namespace {
 
 std::uint32_t seed = 0;
+constexpr std::uint32_t kMultiplier = 0x08088405u;
+constexpr double kRange = 0x1p32;  // the seed's 2^32 values
 
 std::uint32_t Next() {
-  seed = seed * 0x08088405u + 1u;
+  seed = seed * kMultiplier + 1u;
   return seed;
 }
 
@@ -28,6 +30,6 @@ std::uint32_t Random(std::uint32_t n) {
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(Next()) * n) >> 32);
 }
 
-double RandomReal() { return static_cast<double>(Next()) / 4294967296.0; }
+double RandomReal() { return static_cast<double>(Next()) / kRange; }
 
 }  // namespace demo

@@ -11,6 +11,11 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kEyeDistance = 220;
 constexpr double kFocal = 150;
+// The projection is stretched to the screen and centred on it.
+constexpr double kStretchX = 1.6;
+constexpr double kStretchY = 1.2;
+constexpr double kCentreX = screen::kWidth / 2;
+constexpr double kCentreY = screen::kHeight / 2;
 
 // The nearest whole number, halves to even, held to the 16-bit range.
 std::int16_t Round16(double v) {
@@ -55,8 +60,8 @@ void ProjectVertices(Object& object) {
     const double d = v.z + kEyeDistance;
     const double px = std::nearbyint(v.x * kFocal / d);
     const double py = std::nearbyint(v.y * kFocal / d);
-    v.screenX = Round16(px * 1.6 + 160);
-    v.screenY = Round16(py * 1.2 + 100);
+    v.screenX = Round16(px * kStretchX + kCentreX);
+    v.screenY = Round16(py * kStretchY + kCentreY);
   });
 }
 

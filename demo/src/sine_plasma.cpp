@@ -10,21 +10,29 @@ namespace demo {
 namespace plasma {
 namespace {
 
-constexpr unsigned kIndexMask = 4095;
+constexpr unsigned kIndexMask = kSinePeriod - 1;
+constexpr double kDegreesPerEntry = 360.0 / kSinePeriod;
+constexpr unsigned kEighthPeriod = kSinePeriod / 8;
+// How fast the waves drift down the rows and across the columns.
+constexpr unsigned kDownSpeed = 400;
+constexpr unsigned kAcrossSpeed = 550;
+// Colours 0..254 around the middle entry 127.
+constexpr double kMiddle = 127.0;
 constexpr int kFirst = 9;
 constexpr int kLastRow = 191;
 constexpr int kLastColumn = 311;
 constexpr int kColumns = (kLastColumn - kFirst) / 2 + 1;
 
-// Six dim ramps, written entry by entry for each i.
+// Six dim ramps of kRamp entries, written entry by entry for each i.
 void SetPlasmaPalette() {
-  for (int i = 1; i <= 42; ++i) {
+  constexpr int kRamp = 42;
+  for (int i = 1; i <= kRamp; ++i) {
     screen::SetPaletteColour(static_cast<std::uint8_t>(i), i, 0, 0);
-    screen::SetPaletteColour(static_cast<std::uint8_t>(42 + i), 42 - i, 0, 0);
-    screen::SetPaletteColour(static_cast<std::uint8_t>(84 + i), 0, i, 0);
-    screen::SetPaletteColour(static_cast<std::uint8_t>(126 + i), 0, 42 - i, 0);
-    screen::SetPaletteColour(static_cast<std::uint8_t>(168 + i), 0, 0, i);
-    screen::SetPaletteColour(static_cast<std::uint8_t>(210 + i), 0, 0, 42 - i);
+    screen::SetPaletteColour(static_cast<std::uint8_t>(kRamp + i), kRamp - i, 0, 0);
+    screen::SetPaletteColour(static_cast<std::uint8_t>(2 * kRamp + i), 0, i, 0);
+    screen::SetPaletteColour(static_cast<std::uint8_t>(3 * kRamp + i), 0, kRamp - i, 0);
+    screen::SetPaletteColour(static_cast<std::uint8_t>(4 * kRamp + i), 0, 0, i);
+    screen::SetPaletteColour(static_cast<std::uint8_t>(5 * kRamp + i), 0, 0, kRamp - i);
   }
   for (int entry = 253; entry <= 255; ++entry)
     screen::SetPaletteColour(static_cast<std::uint8_t>(entry), 0, 0, 0);
@@ -34,7 +42,7 @@ void SetPlasmaPalette() {
 
 void BuildSineTable(SineTable& table) {
   for (std::size_t i = 0; i < table.size(); ++i)
-    table[i] = std::sin(screen::DegToRad(static_cast<double>(i) * 0.087890625));
+    table[i] = std::sin(screen::DegToRad(static_cast<double>(i) * kDegreesPerEntry));
 }
 
 std::uint16_t WaveArgument(unsigned factor, std::int16_t t, std::int16_t s, int v) {
@@ -47,7 +55,7 @@ std::uint16_t WaveArgument(unsigned factor, std::int16_t t, std::int16_t s, int 
 double Wave(const SineTable& table, std::uint16_t a) { return table[a & kIndexMask]; }
 
 double ShiftedWave(const SineTable& table, std::uint16_t a) {
-  return table[(a + 512u) & kIndexMask];
+  return table[(a + kEighthPeriod) & kIndexMask];
 }
 
 std::int16_t ScaleStep(std::int16_t t) {
@@ -61,12 +69,12 @@ void DrawPlasmaGrid(const SineTable& table, std::int16_t t, std::int16_t s,
   std::array<double, kColumns> across;
   for (int k = 0; k < kColumns; ++k)
     across[static_cast<std::size_t>(k)] =
-        ShiftedWave(table, WaveArgument(550, t, s, kFirst + 2 * k));
+        ShiftedWave(table, WaveArgument(kAcrossSpeed, t, s, kFirst + 2 * k));
   for (int y = kFirst; y <= kLastRow; y += 2) {
-    const double down = 127.0 * Wave(table, WaveArgument(400, t, s, y));
+    const double down = kMiddle * Wave(table, WaveArgument(kDownSpeed, t, s, y));
     std::uint8_t* row = page + screen::RowOffset[static_cast<std::size_t>(y)] + kFirst;
     for (int k = 0; k < kColumns; ++k)
-      row[2 * k] = static_cast<std::uint8_t>(down * across[static_cast<std::size_t>(k)] + 127.0);
+      row[2 * k] = static_cast<std::uint8_t>(down * across[static_cast<std::size_t>(k)] + kMiddle);
   }
 }
 

@@ -9,7 +9,8 @@
 namespace demo::plasma {
 
 // One period of sine over entries 0..4095; entry 4096 is never read.
-using SineTable = std::array<double, 4097>;
+inline constexpr int kSinePeriod = 4096;
+using SineTable = std::array<double, kSinePeriod + 1>;
 
 struct PlasmaState {
   SineTable sine{};

@@ -71,7 +71,7 @@ void WaitRetrace() {
 }
 
 void HLine(std::int16_t x1, std::int16_t x2, std::int16_t y, std::uint8_t colour, ScreenPage page) {
-  const int start = y * 256 + y * 64 + x1;
+  const int start = y * kWidth + x1;
   const int count = x2 - x1;
   if (count > 0) std::memset(page + start, colour, static_cast<std::size_t>(count));
 }

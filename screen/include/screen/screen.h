@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/machine.h"
+
 namespace screen {
 
-inline constexpr int kPageBytes = 64000;
-inline constexpr int kWidth = 320;
-inline constexpr int kHeight = 200;
+inline constexpr int kWidth = machine::kScreenWidth;
+inline constexpr int kHeight = machine::kScreenHeight;
+inline constexpr int kPageBytes = machine::kGraphicsBytes;
 
 // 64000 palette indices, pixel (x, y) at byte y * 320 + x.
 using ScreenPage = std::uint8_t*;
