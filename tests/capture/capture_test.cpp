@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
+#include "png_read.h"
 #include "support/files.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
@@ -174,6 +178,42 @@ TEST_F(CaptureTest, TheTimeOfDayDecidesTheRandomDraws) {
   EXPECT_EQ(test_support::ReadBytes(dir_ / "first.wav"),
             test_support::ReadBytes(dir_ / "again.wav"));
   EXPECT_FALSE(same("later"));
+}
+
+// Each checksum line holds the CRC-32 of the bytes its frame's files hold:
+// the indexed pixels and the palette as 6-bit values, or the text cells.
+TEST_F(CaptureTest, ChecksumsMatchTheFramesFiles) {
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
+  const auto result =
+      Capture({"--only", "spiral", "--out", "cap", "--checksums", "sums.txt", "tiny.mod"});
+  ASSERT_EQ(result.code, 0) << result.err;
+  const std::vector<std::string> lines = test_support::ReadLines(dir_ / "sums.txt");
+  const std::vector<std::string> manifest = test_support::ReadLines(dir_ / "cap" / "frames.tsv");
+  ASSERT_EQ(lines.size(), manifest.size() + 1);
+  EXPECT_EQ(lines.back(), "done");
+  std::set<std::string> modes;
+  for (std::size_t i = 0; i < manifest.size(); ++i) {
+    char stem[32];
+    std::snprintf(stem, sizeof stem, "cap/%06zu", i + 1);
+    std::istringstream fields(manifest[i]);
+    std::string number, ms, mode;
+    fields >> number >> ms >> mode;
+    modes.insert(mode);
+    std::vector<std::uint8_t> bytes;
+    if (mode == "13h") {
+      const test_files::Png png = test_files::ReadPng(dir_ / (std::string(stem) + ".png"));
+      ASSERT_TRUE(png.valid) << stem;
+      bytes = png.pixels;
+      for (std::uint8_t v : png.palette) bytes.push_back(v >> 2);
+    } else {
+      bytes = test_support::ReadBytes(dir_ / (std::string(stem) + ".cells"));
+    }
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%s\t%s\t%s\t%08lx", number.c_str(), ms.c_str(),
+                  mode.c_str(), crc32(0L, bytes.data(), static_cast<uInt>(bytes.size())));
+    ASSERT_EQ(lines[i], expected);
+  }
+  EXPECT_EQ(modes, (std::set<std::string>{"13h", "3"}));
 }
 
 // The program's path on PATH, or empty.

@@ -7,6 +7,7 @@
 //   NNNNNN.cells  text mode only: the 4000 bytes of text memory
 //   frames.tsv    one line a frame: number, virtual milliseconds, mode
 //                 ("13h" or "3"), what ended it (WaitCauseName)
+// and, optionally, a checksum line a frame (ChecksumLine) ended by "done".
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/frame_checks.h"
 #include "platform/frontend.h"
 
 namespace machine {
@@ -28,6 +30,8 @@ struct RecorderOptions {
   // The sound as a RIFF WAVE file in the format the audio was first opened
   // with, silent before that so that it starts with the run; empty for none.
   std::filesystem::path wav_path;
+  // The checksum lines of every frame; empty for none.
+  std::filesystem::path checksums_path;
   TimeOfDay start{12, 0, 0, 0};
   // Threads that encode images; 0 encodes on the program's thread.
   int image_threads = 4;
@@ -39,12 +43,11 @@ struct RecorderReport {
   std::string error;        // the first failure, or empty
 };
 
-// A frame is recorded at every frame end and at every other refresh at which
-// the screen differs from the last recorded frame. Output is byte for byte
+// Frames are those FrameSelector keeps. Output is byte for byte
 // the same for the same run, whatever the number of image threads.
 //
-// The constructor throws std::runtime_error when the folder, frames.tsv or
-// the WAV file cannot be created. A later failure to write ends the program
+// The constructor throws std::runtime_error when the folder or a file cannot
+// be created. A later failure to write ends the program
 // with exit code 1 at the next refresh, after one message on stderr; one in
 // Finish is only reported.
 class RecorderFrontend : public VirtualFrontend {
@@ -72,7 +75,7 @@ class RecorderFrontend : public VirtualFrontend {
   RecorderOptions options_;
   std::unique_ptr<Output> output_;
   std::shared_ptr<RecorderReport> report_;
-  std::uint64_t last_fingerprint_ = 0;
+  FrameSelector selector_;
   bool wav_usable_ = false;  // the audio opened in the WAV's format
   bool failure_reported_ = false;
   bool finished_ = false;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "output_file.h"
 #include "platform/render.h"
 #include "png_file.h"
 #include "task_pool.h"
@@ -59,6 +60,8 @@ class RecorderFrontend::Output {
  public:
   explicit Output(const RecorderOptions& options)
       : pool_(options.image_threads), wav_path_(options.wav_path) {
+    if (!options.checksums_path.empty())
+      checksums_ = std::make_unique<recorder::OutputFile>(options.checksums_path);
     const std::filesystem::path& dir = options.out_dir;
     std::error_code ec;
     if (!dir.empty() && !std::filesystem::create_directories(dir, ec) && ec)
@@ -79,6 +82,7 @@ class RecorderFrontend::Output {
   std::FILE* manifest() { return manifest_; }
   recorder::TaskPool& pool() { return pool_; }
   recorder::WavFile* wav() { return wav_.get(); }
+  recorder::OutputFile* checksums() { return checksums_.get(); }
 
   void Fail(const std::string& message) {
     if (error_.empty()) error_ = message;
@@ -99,6 +103,10 @@ class RecorderFrontend::Output {
       manifest_ = nullptr;
     }
     if (wav_ != nullptr && !wav_->Close()) FailWav();
+    if (checksums_ != nullptr) {
+      checksums_->Write(std::string(kChecksumsDone) + "\n");
+      if (error_.empty()) Fail(checksums_->Commit());
+    }
     return Error();
   }
 
@@ -106,6 +114,7 @@ class RecorderFrontend::Output {
   recorder::TaskPool pool_;
   std::filesystem::path wav_path_;
   std::unique_ptr<recorder::WavFile> wav_;
+  std::unique_ptr<recorder::OutputFile> checksums_;
   std::FILE* manifest_ = nullptr;  // opened last: nothing after it can throw
   std::string error_;
 };
@@ -129,16 +138,19 @@ void RecorderFrontend::CheckFailure() {
 
 void RecorderFrontend::OnRefresh(WaitCause cause, bool frame_end) {
   CheckFailure();
-  if (frame_end || ScreenFingerprint() != last_fingerprint_ || report_->frames == 0) Record(cause);
+  if (selector_.AtRefresh(frame_end)) Record(cause);
 }
 
 void RecorderFrontend::Record(WaitCause cause) {
-  const std::int64_t frame = ++report_->frames;
-  last_fingerprint_ = ScreenFingerprint();
+  const std::int64_t frame = report_->frames = selector_.frames();
+  const std::int64_t ms = NowNs() / 1'000'000;
   const bool graphics = VideoMode() == kModeGraphics;
   if (std::FILE* manifest = output_->manifest()) {
-    std::fprintf(manifest, "%" PRId64 "\t%" PRId64 "\t%s\t%s\n", frame, NowNs() / 1'000'000,
-                 graphics ? "13h" : "3", WaitCauseName(cause));
+    std::fprintf(manifest, "%" PRId64 "\t%" PRId64 "\t%s\t%s\n", frame, ms, ModeName(),
+                 WaitCauseName(cause));
+  }
+  if (recorder::OutputFile* checksums = output_->checksums()) {
+    if (!checksums->Write(ChecksumLine(frame, ms) + "\n")) output_->Fail(checksums->Close());
   }
   if (options_.out_dir.empty() || frame < options_.first_image || frame > options_.last_image)
     return;
@@ -182,7 +194,7 @@ void RecorderFrontend::OnAudio(std::span<const std::uint8_t> samples) {
 void RecorderFrontend::Finish() {
   if (finished_) return;
   finished_ = true;
-  if (ScreenFingerprint() != last_fingerprint_ || report_->frames == 0) Record(WaitCause::kExit);
+  if (selector_.AtExit()) Record(WaitCause::kExit);
   const std::string& error = output_->Close();
   if (!error.empty() && !failure_reported_) {
     failure_reported_ = true;

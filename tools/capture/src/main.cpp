@@ -26,6 +26,8 @@ text frames) and frames.tsv (number, milliseconds, mode, what ended the frame).
   --time HH:MM:SS       time of day at the start (default: 12:00:00)
   --wav FILE            the sound, as the configured card plays it
   --video FILE          encode the frames and the sound with ffmpeg
+  --checksums FILE      a line a frame: number, milliseconds, mode and the
+                        CRC-32 of the screen memory (and DAC); "done" last
 )";
 
 int Fail(const std::string& message, int code) {
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
   recording.last_image = options->last_frame;
   recording.start = options->time;
   recording.wav_path = options->wav;
+  recording.checksums_path = options->checksums;
   if (ffmpeg && recording.wav_path.empty()) recording.wav_path = recording.out_dir / "sound.wav";
 
   std::unique_ptr<machine::RecorderFrontend> recorder;

@@ -68,7 +68,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       return std::nullopt;
     };
     if (name != "--out" && name != "--frames" && name != "--only" && name != "--time" &&
-        name != "--wav" && name != "--video")
+        name != "--wav" && name != "--video" && name != "--checksums")
       return bad("unknown option");
     if (!value) return bad("needs a value");
     if (name == "--out") {
@@ -87,6 +87,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
     } else if (name == "--wav") {
       if (value->empty()) return bad("needs a file name");
       options.wav = *value;
+    } else if (name == "--checksums") {
+      if (value->empty()) return bad("needs a file name");
+      options.checksums = *value;
     } else {
       if (value->empty()) return bad("needs a file name");
       options.video = *value;

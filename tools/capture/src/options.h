@@ -19,6 +19,7 @@ struct Options {
   const demo::Part* only = nullptr;  // the full show when none
   machine::TimeOfDay time{12, 0, 0, 0};
   std::string wav;
+  std::string checksums;
   std::string video;
   bool help = false;
   bool version = false;
@@ -27,7 +28,7 @@ struct Options {
 
 inline constexpr const char* kUsage =
     "usage: bumpshow-capture [--out DIR] [--frames FIRST-LAST] [--only NAME] "
-    "[--time HH:MM:SS] [--wav FILE] [--video FILE] MODULE";
+    "[--time HH:MM:SS] [--wav FILE] [--video FILE] [--checksums FILE] MODULE";
 
 // Parses the arguments after the program name; on a mistake, error says
 // what is wrong and nothing is returned.
