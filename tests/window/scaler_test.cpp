@@ -58,5 +58,50 @@ TEST(Scaler, RedrawsJustTheRowsThatShowChangedSourceRows) {
   }
 }
 
+TEST(PictureRect, SharpFillsFourByThreePixelPerfectKeepsWholeFactors) {
+  constexpr Scaling kSharp = Scaling::kSharp, kPerfect = Scaling::kPixelPerfect;
+  struct Case {
+    int window_width, window_height, source_width, source_height;
+    Scaling scaling;
+    Rect want;
+  } const cases[] = {
+      {960, 720, 320, 200, kSharp, {0, 0, 960, 720}},
+      {1280, 1024, 320, 200, kSharp, {0, 32, 1280, 960}},
+      {1700, 1200, 720, 400, kSharp, {50, 0, 1600, 1200}},
+      // 5x6 is exactly 4:3; 4x5 and 6x7 come nearest on their screens, and
+      // 3x3 (16:10) beats 2x3 (16:15) in 960x720.
+      {1600, 1200, 320, 200, kPerfect, {0, 0, 1600, 1200}},
+      {1920, 1080, 320, 200, kPerfect, {320, 40, 1280, 1000}},
+      {2560, 1440, 320, 200, kPerfect, {320, 20, 1920, 1400}},
+      {960, 720, 320, 200, kPerfect, {0, 60, 960, 600}},
+      {1920, 1080, 720, 400, kPerfect, {240, 140, 1440, 800}},
+      {1280, 1024, 720, 400, kPerfect, {280, 312, 720, 400}},
+      // Too small for one whole factor: sharp.
+      {300, 200, 320, 200, kPerfect, {16, 0, 267, 200}},
+  };
+  for (const Case& c : cases) {
+    const Rect r =
+        PictureRect(c.window_width, c.window_height, c.source_width, c.source_height, c.scaling);
+    EXPECT_EQ(r, c.want) << c.window_width << "x" << c.window_height << " of " << c.source_width
+                         << "x" << c.source_height << ": " << r.x << "," << r.y << " " << r.w << "x"
+                         << r.h;
+  }
+}
+
+TEST(StartSize, NineSixtyBySevenTwentyWhereItFitsElseTheLargestFourByThree) {
+  struct Case {
+    int usable_width, usable_height, width, height;
+  } const cases[] = {
+      {1920, 1080, 960, 720}, {1130, 848, 960, 720},  // 85 % is just 960x720
+      {1366, 740, 839, 629},                          // a laptop with a panel
+      {1024, 768, 869, 652},  {2000, 800, 907, 680},
+  };
+  for (const Case& c : cases) {
+    const Rect r = StartSize(c.usable_width, c.usable_height);
+    EXPECT_EQ(r.w, c.width) << c.usable_width << "x" << c.usable_height;
+    EXPECT_EQ(r.h, c.height) << c.usable_width << "x" << c.usable_height;
+  }
+}
+
 }  // namespace
 }  // namespace machine

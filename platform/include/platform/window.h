@@ -2,19 +2,38 @@
 // clock, with the host's keys and audio output.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/frontend.h"
 
 namespace machine {
 
+// How the picture fills the window at 4:3.
+enum class Scaling {
+  kSharp,         // whole-number enlargement, then a blend of at most one line
+  kPixelPerfect,  // whole-number factors only, black borders
+};
+
+// RGBA pixels, rows top to bottom, 4 bytes a pixel.
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  std::span<const std::uint8_t> rgba;
+};
+
 struct WindowOptions {
   std::string title = "BUMPSHOW";
   std::string program_name = "bumpshow";  // prefixes messages on stderr
   bool escape_quits = true;               // false: Esc is queued as key 27
-  int width = 960;                        // initial window size
-  int height = 720;
+  // Initial window size; 0 x 0 picks one from the desktop.
+  int width = 0;
+  int height = 0;
+  bool fullscreen = false;
+  Scaling scaling = Scaling::kSharp;
+  WindowIcon icon;  // none when empty
 };
 
 // The window opens at the first refresh. Without a display the program ends

@@ -7,21 +7,6 @@
 namespace machine {
 namespace {
 
-// The picture's place in the window: the largest 4:3 rectangle, centred.
-SDL_Rect FitFourByThree(int width, int height) {
-  SDL_Rect r;
-  if (std::int64_t{width} * 3 > std::int64_t{height} * 4) {
-    r.h = height;
-    r.w = (height * 4 + 1) / 3;
-  } else {
-    r.w = width;
-    r.h = (width * 3 + 2) / 4;
-  }
-  r.x = (width - r.w) / 2;
-  r.y = (height - r.h) / 2;
-  return r;
-}
-
 int CeilDiv(int a, int b) { return a <= 0 ? 1 : (a + b - 1) / b; }
 
 [[noreturn]] void Fail(const char* what) {
@@ -30,9 +15,13 @@ int CeilDiv(int a, int b) { return a <= 0 ? 1 : (a + b - 1) / b; }
 
 }  // namespace
 
-Presenter::Presenter(const std::string& title, int width, int height, bool accelerated) {
+Presenter::Presenter(const std::string& title, int width, int height, bool fullscreen,
+                     Scaling scaling, bool accelerated)
+    : scaling_(scaling) {
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                             height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             height, flags);
   if (!window_) Fail("SDL_CreateWindow");
   if (accelerated) {
     renderer_ =
@@ -82,6 +71,7 @@ bool Presenter::Resize(int width, int height, bool indexed) {
   indices_.assign(indexed ? size : 0, 0);
   row_.resize(static_cast<std::size_t>(width));
   MarkChanged({0, height});
+  whole_ = true;  // the picture's place may move
   return true;
 }
 
@@ -172,7 +162,8 @@ void Presenter::PresentAccelerated() {
       SDL_UpdateTexture(native_, &rows, RowPixels(changed_), width_ * 4);
       changed_ = {};
     }
-    const SDL_Rect dst = FitFourByThree(width, height);
+    const Rect fit = PictureRect(width, height, width_, height_, scaling_);
+    const SDL_Rect dst{fit.x, fit.y, fit.w, fit.h};
     const int sx = CeilDiv(dst.w, width_);
     const int sy = CeilDiv(dst.h, height_);
     if (sx != scale_x_ || sy != scale_y_) {
@@ -188,19 +179,32 @@ void Presenter::PresentAccelerated() {
     SDL_RenderCopy(renderer_, scaled_, nullptr, &dst);
   }
   SDL_RenderPresent(renderer_);
+  whole_ = false;
 }
 
 void Presenter::PresentSoftware() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) Fail("SDL_GetWindowSurface");
-  const SDL_Rect dst = FitFourByThree(surface->w, surface->h);
-  const bool new_surface =
-      surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_;
-  if (new_surface) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  if (surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_) {
     surface_ = surface;
     surface_width_ = surface->w;
     surface_height_ = surface->h;
+    whole_ = true;
+  }
+  const Rect dst = PictureRect(surface->w, surface->h, width_, height_, scaling_);
+  if (whole_) {
+    // Black around the picture (all of it while there is none), and the
+    // picture again.
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const SDL_Rect bars[] = {{0, 0, surface->w, dst.y},
+                             {0, dst.y + dst.h, surface->w, surface->h - dst.y - dst.h},
+                             {0, dst.y, dst.x, dst.h},
+                             {dst.x + dst.w, dst.y, surface->w - dst.x - dst.w, dst.h}};
+    if (width_ == 0) {
+      SDL_FillRect(surface, nullptr, black);
+    } else {
+      SDL_FillRects(surface, bars, 4, black);
+    }
     changed_ = {0, height_};
   }
   Rows drawn;
@@ -214,22 +218,24 @@ void Presenter::PresentSoftware() {
     SDL_UnlockSurface(surface);
   }
   changed_ = {};
-  // Nothing new is an expose: the whole window again.
-  if (new_surface || drawn.empty()) {
+  if (whole_) {
     SDL_UpdateWindowSurface(window_);
-  } else {
+  } else if (!drawn.empty()) {
     const SDL_Rect rows{dst.x, dst.y + drawn.first, dst.w, drawn.last - drawn.first};
     SDL_UpdateWindowSurfaceRects(window_, &rows, 1);
   }
+  whole_ = false;
 }
 
 void Presenter::SetVsync(bool on) {
   if (renderer_) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
 }
 
+bool Presenter::fullscreen() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN; }
+
 void Presenter::ToggleFullscreen() {
-  const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  whole_ = true;
 }
 
 }  // namespace machine

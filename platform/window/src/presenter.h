@@ -1,9 +1,10 @@
-// The SDL window that puts a picture on the host's screen at 4:3,
-// letterboxed, sharp: an integer upscale (nearest), then a smooth step to the
-// window size. Accelerated, the renderer does it with two textures and
-// presents on the host's vertical retrace; in software (a virtual display,
-// where a software GL would cost far more) the Scaler draws straight into
-// the window's surface, and only the rows whose picture rows changed.
+// The SDL window that puts a picture on the host's screen at 4:3, black
+// outside it: sharp (an integer upscale, nearest, then a smooth step to the
+// window size) or at whole-number factors only. Accelerated, the renderer
+// does it with two textures and presents on the host's vertical retrace; in
+// software (a virtual display, where a software GL would cost far more) the
+// Scaler draws straight into the window's surface, and only the rows whose
+// picture rows changed.
 #pragma once
 
 #include <SDL.h>
@@ -21,7 +22,8 @@ namespace machine {
 class Presenter {
  public:
   // Creates the window; throws std::runtime_error with the reason.
-  Presenter(const std::string& title, int width, int height, bool accelerated);
+  Presenter(const std::string& title, int width, int height, bool fullscreen, Scaling scaling,
+            bool accelerated);
   ~Presenter();
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
@@ -35,8 +37,12 @@ class Presenter {
   // Draws what changed since the last present and shows it; accelerated
   // with vsync on, this blocks until the host's next vertical retrace.
   void Present();
+  // The next Present draws the whole window (after an expose, a resize).
+  void Invalidate() { whole_ = true; }
   void SetVsync(bool on);
   void ToggleFullscreen();
+  bool fullscreen() const;
+  SDL_Window* window() const { return window_; }
 
  private:
   void PresentAccelerated();
@@ -50,6 +56,8 @@ class Presenter {
   const std::uint32_t* RowPixels(Rows rows);
 
   SDL_Window* window_ = nullptr;
+  Scaling scaling_;
+  bool whole_ = true;  // the next present draws every pixel of the window
   // The picture: 32-bit pixels in the format drawn to (the window surface's,
   // or the native texture's), or 8-bit indices into such colours.
   int width_ = 0;
@@ -73,7 +81,7 @@ class Presenter {
 
   // Software.
   Scaler scaler_;
-  SDL_Surface* surface_ = nullptr;  // the surface the bars were cleared on
+  SDL_Surface* surface_ = nullptr;  // the surface last drawn on
   int surface_width_ = 0;
   int surface_height_ = 0;
 };

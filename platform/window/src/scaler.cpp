@@ -1,6 +1,8 @@
 #include "scaler.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #ifdef __SSE2__
@@ -99,7 +101,60 @@ void BlendRows(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, 
 }
 #endif
 
+// Shapes this far (as a ratio's logarithm) from the best one reached count as
+// equally good: the larger picture wins.
+constexpr double kShapeTolerance = 0.05;
+
+Rect Centred(int window_width, int window_height, int width, int height) {
+  return {(window_width - width) / 2, (window_height - height) / 2, width, height};
+}
+
+Rect FourByThree(int width, int height) {
+  if (std::int64_t{width} * 3 > std::int64_t{height} * 4)
+    return Centred(width, height, (height * 4 + 1) / 3, height);
+  return Centred(width, height, width, (width * 3 + 2) / 4);
+}
+
 }  // namespace
+
+Rect PictureRect(int window_width, int window_height, int source_width, int source_height,
+                 Scaling scaling) {
+  const int most_x = source_width > 0 ? window_width / source_width : 0;
+  const int most_y = source_height > 0 ? window_height / source_height : 0;
+  if (scaling == Scaling::kSharp || most_x < 1 || most_y < 1)
+    return FourByThree(window_width, window_height);
+  // How far each pair of factors is from 4:3, and the nearest.
+  auto error = [&](int fx, int fy) {
+    return std::abs(std::log(3.0 * source_width * fx / (4.0 * source_height * fy)));
+  };
+  double best = error(1, 1);
+  for (int fx = 1; fx <= most_x; ++fx)
+    for (int fy = 1; fy <= most_y; ++fy) best = std::min(best, error(fx, fy));
+  int width = 0, height = 0;
+  double chosen = 0;
+  for (int fx = 1; fx <= most_x; ++fx) {
+    for (int fy = 1; fy <= most_y; ++fy) {
+      const double e = error(fx, fy);
+      if (e > best + kShapeTolerance) continue;
+      const std::int64_t area = std::int64_t{fx} * source_width * fy * source_height;
+      const std::int64_t chosen_area = std::int64_t{width} * height;
+      if (area > chosen_area || (area == chosen_area && e < chosen)) {
+        width = fx * source_width;
+        height = fy * source_height;
+        chosen = e;
+      }
+    }
+  }
+  return Centred(window_width, window_height, width, height);
+}
+
+Rect StartSize(int usable_width, int usable_height) {
+  constexpr int kWidth = 960, kHeight = 720;
+  const int width = usable_width * 85 / 100, height = usable_height * 85 / 100;
+  if (width >= kWidth && height >= kHeight) return {0, 0, kWidth, kHeight};
+  const Rect fit = FourByThree(std::max(width, 4), std::max(height, 3));
+  return {0, 0, fit.w, fit.h};
+}
 
 // Linear sampling of the picture upscaled by f = ceil(target / source), at
 // the centres of the target's pixels.

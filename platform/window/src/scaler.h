@@ -8,8 +8,26 @@
 #include <vector>
 
 #include "platform/render.h"
+#include "platform/window.h"
 
 namespace machine {
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// Where a picture of source_width x source_height pixels, shown at 4:3,
+// sits in a window: centred; sharp, the largest 4:3 rectangle; pixel-perfect,
+// the largest picture at whole-number factors across and down whose shape is
+// within a few percent of the nearest to 4:3 those factors reach (sharp when
+// the window is smaller than the picture).
+Rect PictureRect(int window_width, int window_height, int source_width, int source_height,
+                 Scaling scaling);
+
+// A window's first size on a desktop of this usable size: 960x720 when that
+// fits 85 % of it, else the largest 4:3 size that does.
+Rect StartSize(int usable_width, int usable_height);
 
 // A picture of width x height 32-bit pixels or, with colours, of 8-bit
 // indices into 256 such pixels.

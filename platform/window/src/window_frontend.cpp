@@ -148,9 +148,17 @@ class WindowFrontend final : public Frontend {
     SDL_DisplayMode mode{};
     const int hz = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
     if (hz <= 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    int width = options_.width, height = options_.height;
+    if (width <= 0 || height <= 0) {
+      SDL_Rect usable{0, 0, 1280, 1024};
+      SDL_GetDisplayUsableBounds(0, &usable);
+      const Rect size = StartSize(usable.w, usable.h);
+      width = size.w;
+      height = size.h;
+    }
     try {
-      presenter_ =
-          std::make_unique<Presenter>(options_.title, options_.width, options_.height, hz > 0);
+      presenter_ = std::make_unique<Presenter>(options_.title, width, height, options_.fullscreen,
+                                               options_.scaling, hz > 0);
     } catch (const std::runtime_error& e) {
       Fail(std::string("cannot open a window: ") + e.what());
     }
@@ -190,6 +198,7 @@ class WindowFrontend final : public Frontend {
           RequestQuit();
           break;
         case SDL_WINDOWEVENT:
+          presenter_->Invalidate();
           exposed_ = true;
           break;
         case SDL_TEXTINPUT:
