@@ -1,10 +1,7 @@
 // The terminal frontend: a real-time clock with 70 Hz refreshes, at which
 // the text screen is shown in the terminal.
-#include <chrono>
-#include <ctime>
-#include <thread>
 
-#include "platform/host_audio.h"
+#include "platform/realtime_frontend.h"
 #include "platform/terminal.h"
 #include "terminal_screen.h"
 
@@ -15,20 +12,14 @@ constexpr std::int64_t kSecondNs = 1'000'000'000;
 
 std::int64_t RefreshStartNs(std::int64_t refresh) { return refresh * kSecondNs / kRefreshHz; }
 
-class TerminalFrontend : public Frontend {
+class TerminalFrontend final : public RealtimeFrontend {
  public:
-  explicit TerminalFrontend(const std::string& program_name)
-      : start_(std::chrono::steady_clock::now()), audio_(program_name) {}
+  explicit TerminalFrontend(const std::string& program_name) : RealtimeFrontend(program_name) {}
   ~TerminalFrontend() override {
-    audio_.Close();
+    CloseAudio();
     screen_.Stop();
   }
 
-  std::int64_t NowNs() override {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                start_)
-        .count();
-  }
   std::int64_t LastRefreshNs() override { return RefreshStartNs(RefreshIndex(NowNs())); }
 
   void WaitNextRefresh(WaitCause) override {
@@ -52,18 +43,13 @@ class TerminalFrontend : public Frontend {
     PumpUntil(RefreshStartNs(RefreshIndex(NowNs()) + 1), true);
   }
 
-  TimeOfDay StartTimeOfDay() override { return start_time_; }
-
   void OpenAudio(const AudioFormat& format, AudioSource source) override {
-    audio_.Open(format, std::move(source));
+    RealtimeFrontend::OpenAudio(format, std::move(source));
     screen_.Invalidate();  // a warning may have been written over the screen
   }
-  void LockAudio() override { audio_.Lock(); }
-  void UnlockAudio() override { audio_.Unlock(); }
-  void CloseAudio() override { audio_.Close(); }
 
   void Finish() override {
-    audio_.Close();
+    CloseAudio();
     screen_.Stop();
   }
 
@@ -85,25 +71,11 @@ class TerminalFrontend : public Frontend {
       if (screen_.started()) {
         screen_.ReadInput(timeout_ms);
       } else {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+        SleepUntil(deadline_ns);
       }
     }
   }
 
-  static TimeOfDay HostTimeOfDay() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const auto hundredths =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() / 10 %
-        100;
-    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(hundredths)};
-  }
-
-  std::chrono::steady_clock::time_point start_;
-  TimeOfDay start_time_ = HostTimeOfDay();
-  HostAudio audio_;
   terminal::TerminalScreen screen_;
 };
 

@@ -4,47 +4,34 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "keys.h"
-#include "platform/host_audio.h"
+#include "platform/quiet_stderr.h"
+#include "platform/realtime_frontend.h"
 #include "platform/render.h"
 #include "platform/window.h"
 #include "presenter.h"
-#include "quiet_stderr.h"
 
 namespace machine {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr std::int64_t kRefreshNs = 1'000'000'000 / kRefreshHz;
 // Presents timed to decide whether vsync paces them.
 constexpr int kCalibrationPresents = 8;
 
-class WindowFrontend final : public Frontend {
+class WindowFrontend final : public RealtimeFrontend {
  public:
   explicit WindowFrontend(const WindowOptions& options)
-      : options_(options), start_(Clock::now()), audio_(options.program_name) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    start_time_ = {local.tm_hour, local.tm_min, local.tm_sec, 0};
-  }
+      : RealtimeFrontend(options.program_name), options_(options) {}
 
   ~WindowFrontend() override {
-    audio_.Close();
+    CloseAudio();
     presenter_.reset();
     if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-
-  std::int64_t NowNs() override {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
   }
 
   std::int64_t LastRefreshNs() override {
@@ -71,23 +58,10 @@ class WindowFrontend final : public Frontend {
 
   void WaitForKey() override { WaitNextRefresh(WaitCause::kKey); }
 
-  TimeOfDay StartTimeOfDay() override { return start_time_; }
-
-  void OpenAudio(const AudioFormat& format, AudioSource source) override {
-    audio_.Open(format, std::move(source));
-  }
-  void LockAudio() override { audio_.Lock(); }
-  void UnlockAudio() override { audio_.Unlock(); }
-  void CloseAudio() override { audio_.Close(); }
-
  private:
   std::int64_t NextRefreshNs() {
     if (vsync_) return last_refresh_ns_ + k_ * vsync_ns_ - vsync_ns_ / 2;
     return (NowNs() / kRefreshNs + 1) * kRefreshNs;
-  }
-
-  void SleepUntil(std::int64_t t_ns) {
-    std::this_thread::sleep_until(start_ + std::chrono::nanoseconds(t_ns));
   }
 
   // Presents until the k-th host retrace after the last refresh has passed;
@@ -231,9 +205,6 @@ class WindowFrontend final : public Frontend {
   }
 
   WindowOptions options_;
-  Clock::time_point start_;
-  TimeOfDay start_time_{};
-  HostAudio audio_;
   std::unique_ptr<Presenter> presenter_;
   bool video_ = false;
   bool failed_ = false;

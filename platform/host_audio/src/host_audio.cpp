@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstdio>
 
-#include "quiet_stderr.h"
+#include "platform/quiet_stderr.h"
 
 namespace machine {
 namespace {

@@ -1,0 +1,49 @@
+// The base of the frontends that run on the host's real-time clock (window,
+// terminal): the clock, the time of day, and the host's audio output. The
+// clock and the audio are kept here alone, so that stopping and resuming
+// both together is a change to this class only.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/frontend.h"
+#include "platform/host_audio.h"
+
+namespace machine {
+
+// The local time of day at a moment of the host's clock, to the hundredth.
+TimeOfDay LocalTimeOfDay(std::chrono::system_clock::time_point moment);
+
+class RealtimeFrontend : public Frontend {
+ public:
+  // program_name prefixes the audio's warning line.
+  explicit RealtimeFrontend(std::string program_name);
+  ~RealtimeFrontend() override;
+
+  // Nanoseconds since the frontend was made.
+  std::int64_t NowNs() final;
+  // The host's local time when the frontend was made.
+  TimeOfDay StartTimeOfDay() final { return start_time_; }
+
+  void OpenAudio(const AudioFormat& format, AudioSource source) override;
+  void LockAudio() final { audio_.Lock(); }
+  void UnlockAudio() final { audio_.Unlock(); }
+  void CloseAudio() final { audio_.Close(); }
+
+ protected:
+  // Blocks until NowNs() reaches t_ns.
+  void SleepUntil(std::int64_t t_ns);
+  const std::string& program_name() const { return program_name_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  std::string program_name_;
+  Clock::time_point start_;
+  TimeOfDay start_time_;
+  HostAudio audio_;
+};
+
+}  // namespace machine

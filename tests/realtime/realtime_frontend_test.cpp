@@ -1,0 +1,118 @@
+#include "platform/realtime_frontend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+
+namespace machine {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::system_clock;
+
+// The local zone for the length of a test.
+class ZoneOverride {
+ public:
+  explicit ZoneOverride(const char* zone) {
+    if (const char* tz = std::getenv("TZ")) saved_ = tz;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneOverride() {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(LocalTimeOfDayTest, HoursToHundredthsInTheLocalZone) {
+  struct Case {
+    const char* zone;
+    system_clock::duration since_epoch;
+    TimeOfDay expected;
+  };
+  const Case cases[] = {
+      {"UTC", 0s, {0, 0, 0, 0}},
+      {"UTC", 13h + 45min + 7s + 375ms, {13, 45, 7, 37}},
+      {"UTC", 24h * 20000 + 23h + 59min + 59s + 999ms, {23, 59, 59, 99}},
+      {"UTC", 9ms, {0, 0, 0, 0}},
+      {"UTC-2", 23h + 30min + 10ms, {1, 30, 0, 1}},  // two hours east: the next day
+  };
+  for (const Case& c : cases) {
+    ZoneOverride zone(c.zone);
+    const TimeOfDay t = LocalTimeOfDay(system_clock::time_point(c.since_epoch));
+    EXPECT_EQ((std::array{t.hours, t.minutes, t.seconds, t.hundredths}),
+              (std::array{c.expected.hours, c.expected.minutes, c.expected.seconds,
+                          c.expected.hundredths}))
+        << c.zone << " " << c.since_epoch.count();
+  }
+}
+
+class Bare final : public RealtimeFrontend {
+ public:
+  Bare() : RealtimeFrontend("test") {}
+  std::int64_t LastRefreshNs() override { return 0; }
+  void WaitNextRefresh(WaitCause) override {}
+  void WaitUntil(std::int64_t deadline_ns, WaitCause) override { SleepUntil(deadline_ns); }
+  void WaitForKey() override {}
+};
+
+std::int64_t HundredthsOfDay(const TimeOfDay& t) {
+  return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
+}
+
+TEST(RealtimeFrontendTest, StartsAtTheHostsTimeOfDayAndRunsInRealTime) {
+  const std::int64_t before = HundredthsOfDay(LocalTimeOfDay(system_clock::now()));
+  Bare frontend;
+  const std::int64_t after = HundredthsOfDay(LocalTimeOfDay(system_clock::now()));
+  const std::int64_t start = HundredthsOfDay(frontend.StartTimeOfDay());
+  if (after >= before) {  // not across midnight
+    EXPECT_GE(start, before);
+    EXPECT_LE(start, after);
+  }
+
+  frontend.WaitUntil(30'000'000, WaitCause::kWait);
+  const std::int64_t now = frontend.NowNs();
+  EXPECT_GE(now, 30'000'000);
+  EXPECT_LT(now, 1'000'000'000);
+}
+
+TEST(RealtimeFrontendTest, ForwardsTheAudioUntilClosed) {
+  Bare frontend;
+  std::atomic<int> calls{0};
+  testing::internal::CaptureStderr();
+  frontend.OpenAudio({11025, 1, 8}, [&](std::span<std::uint8_t> out) {
+    std::fill(out.begin(), out.end(), 0x80);
+    ++calls;
+  });
+  for (int i = 0; i < 100 && calls.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_GT(calls.load(), 0);
+  frontend.LockAudio();
+  const int locked_at = calls.load();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(calls.load(), locked_at);
+  frontend.UnlockAudio();
+  frontend.CloseAudio();
+  const int closed_at = calls.load();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(calls.load(), closed_at);
+  testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+}  // namespace machine
