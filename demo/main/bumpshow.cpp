@@ -14,12 +14,12 @@ int main(int argc, char** argv) {
   command_line.description =
       "Shows the demo in a window while MODULE, a ProTracker module, plays on the\n"
       "host's audio output.";
-  const std::vector<std::string> arguments = machine::TakeHostOptions(command_line, argc, argv);
-
   machine::WindowOptions options;
   options.title = "BUMPSHOW";
   options.program_name = "bumpshow";
   options.escape_quits = true;
+  machine::AddWindowOptions(command_line, options);
+  const std::vector<std::string> arguments = machine::TakeHostOptions(command_line, argc, argv);
   return machine::RunProgram(machine::MakeWindowFrontend(options),
                              [&] { return demo::Bumpshow(arguments); });
 }

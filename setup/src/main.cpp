@@ -14,6 +14,12 @@ int main(int argc, char** argv) {
   command_line.description =
       "Chooses the sound card in a text-mode dialog, saves the choice to MIDAS.CFG\n"
       "and test-plays MODULE, a ProTracker module, until Enter is pressed.";
+  // In a window when there is no terminal.
+  machine::WindowOptions options;
+  options.title = "SNDCONF";
+  options.program_name = "sndconf";
+  options.escape_quits = false;
+  machine::AddWindowOptions(command_line, options);
   std::vector<std::string> arguments = machine::TakeHostOptions(command_line, argc, argv);
   arguments.insert(arguments.begin(), argc > 0 ? argv[0] : "sndconf");
 
@@ -21,10 +27,6 @@ int main(int argc, char** argv) {
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
     frontend = machine::MakeTerminalFrontend("sndconf");
   } else {
-    machine::WindowOptions options;
-    options.title = "SNDCONF";
-    options.program_name = "sndconf";
-    options.escape_quits = false;
     frontend = machine::MakeWindowFrontend(options);
   }
   return machine::RunProgram(std::move(frontend), [&] { return setup::RunSetup(arguments); });

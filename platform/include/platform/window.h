@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/frontend.h"
+#include "platform/host_options.h"
 
 namespace machine {
 
@@ -35,6 +36,10 @@ struct WindowOptions {
   Scaling scaling = Scaling::kSharp;
   WindowIcon icon;  // none when empty
 };
+
+// Adds the window's host options to a command line, applied to options:
+// --window WxH, --fullscreen, --scaling sharp|pixel-perfect.
+void AddWindowOptions(HostCommandLine& command_line, WindowOptions& options);
 
 // The window opens at the first refresh. Without a display the program ends
 // with one line on stderr and exit code 1.
