@@ -71,10 +71,9 @@ void BM_WholeScene(benchmark::State& state) {
   test_support::WritePicture("clog.bmp", Lamp());
   for (auto _ : state) {
     machine::ResetMachine();
-    demo::PrepareLightScene();
+    demo::LightScene scene;
     screen::SetMode13h();
-    demo::RunLightScene();
-    demo::ReleaseLightScene();
+    scene.Run();
   }
 }
 BENCHMARK(BM_WholeScene)->Unit(benchmark::kMillisecond);

@@ -28,15 +28,17 @@ inline void StartEffect(Seed seed, void (*set_palette)(), std::uint8_t work_fill
 void SmoothAndShow(std::uint8_t fade, int passes = 1);
 
 // The set-up, the frames until one answers false, what follows the last
-// frame (when given), and the WorkPage given back.
+// frame (when given), and the WorkPage given back, on every path.
 template <typename State>
 void RunEffect(void (*set_up)(State&), bool (*frame)(State&), void (*after_last)() = nullptr) {
+  struct GiveBackWorkPage {
+    ~GiveBackWorkPage() { screen::FreeWorkPage(); }
+  } give_back;
   State state;
   set_up(state);
   while (frame(state)) {
   }
   if (after_last != nullptr) after_last();
-  screen::FreeWorkPage();
 }
 
 }  // namespace demo

@@ -3,6 +3,7 @@
 #include "light_scene.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <tuple>
 
@@ -18,18 +19,16 @@ namespace {
 constexpr int kFrames = 400;
 constexpr int kSwingPeriod = 80;
 constexpr int kClosingPictureMs = 5000;
+// The swing's widths as the lamp starts to move; the height axis holds its
+// width for this many frames first.
+constexpr std::int16_t kStartAmplitudeX = 70;
+constexpr std::int16_t kStartAmplitudeY = 50;
+constexpr std::uint16_t kStartHoldY = 255;
 
-std::uint8_t* shift_page_x = nullptr;
-std::uint8_t* shift_page_y = nullptr;
-std::uint8_t* bump_page = nullptr;
-std::uint8_t* light_page = nullptr;
+using Page = std::unique_ptr<std::uint8_t[]>;
 
-light::LightPalette palette;
-light::SwingAxis swing_x;
-light::SwingAxis swing_y;
-
-std::uint8_t* ObtainPage() {
-  auto* page = new (std::nothrow) std::uint8_t[screen::kPageBytes];
+Page ObtainPage() {
+  Page page(new (std::nothrow) std::uint8_t[screen::kPageBytes]);
   if (page == nullptr) {
     std::fputs("Out of memory for the light scene's pages\n", stderr);
     machine::Exit(1);
@@ -37,51 +36,52 @@ std::uint8_t* ObtainPage() {
   return page;
 }
 
-void ReleasePage(std::uint8_t*& page) {
-  delete[] page;
-  page = nullptr;
-}
-
 }  // namespace
 
-void PrepareLightScene() {
-  shift_page_x = ObtainPage();
-  shift_page_y = ObtainPage();
-  bump_page = ObtainPage();
-  palette = {};
-  palette.phase_counter = 1;
-  palette.phase = 1;
-  palette.offset[0] = palette.offset[1] = palette.offset[2] = 1;
-  swing_x = {.amplitude = 0, .hold = 0, .up = true};
-  swing_y = {.amplitude = 0, .hold = 0, .up = true};
+struct LightScene::State {
+  Page shift_x = ObtainPage();
+  Page shift_y = ObtainPage();
+  Page bump = ObtainPage();  // the height image, until the light map takes its place
+  Page light;
+  light::LightPalette palette{
+      .divisor_choice = {}, .offset = {1, 1, 1}, .phase = 1, .phase_counter = 1};
+  light::SwingAxis swing_x{.amplitude = 0, .hold = 0, .up = true};
+  light::SwingAxis swing_y{.amplitude = 0, .hold = 0, .up = true};
+};
+
+LightScene::LightScene() : state_(std::make_unique<State>()) {
   Randomize();
-  for (int& choice : palette.divisor_choice) choice = static_cast<int>(Random(2));
+  for (int& choice : state_->palette.divisor_choice) choice = static_cast<int>(Random(2));
 }
 
-void RunLightScene() {
-  screen::LoadPicture("image.vsp", bump_page);
-  swing_y.hold = 255;
-  light::StepLightPalette(palette);
-  screen::FillPage(shift_page_x, 0);
-  screen::FillPage(shift_page_y, 0);
-  light::BuildShiftPages(bump_page, shift_page_x, shift_page_y);
+LightScene::~LightScene() = default;
+
+void LightScene::Run() {
+  State& s = *state_;
+  screen::LoadPicture("image.vsp", s.bump.get());
+  s.swing_y.hold = kStartHoldY;
+  light::StepLightPalette(s.palette);
+  screen::FillPage(s.shift_x.get(), 0);
+  screen::FillPage(s.shift_y.get(), 0);
+  light::BuildShiftPages(s.bump.get(), s.shift_x.get(), s.shift_y.get());
 
   screen::SetTextMode();
-  ReleasePage(bump_page);
-  light_page = ObtainPage();
-  screen::LoadPicture("lamp.vsp", light_page);
+  s.bump.reset();
+  s.light = ObtainPage();
+  screen::LoadPicture("lamp.vsp", s.light.get());
   screen::SetMode13h();
 
   int lx = 1, ly = 0, t = 0;
-  swing_x.amplitude = 70;
-  swing_y.amplitude = 50;
+  s.swing_x.amplitude = kStartAmplitudeX;
+  s.swing_y.amplitude = kStartAmplitudeY;
   for (int frame = 0; frame < kFrames; ++frame) {
-    light::RenderLightFrame(lx, ly, shift_page_x, shift_page_y, light_page, screen::VideoPage);
+    light::RenderLightFrame(lx, ly, s.shift_x.get(), s.shift_y.get(), s.light.get(),
+                            screen::VideoPage);
     screen::EndDirectFrame();
-    light::StepLightPalette(palette);
-    light::WanderAmplitude(swing_y);
-    light::WanderAmplitude(swing_x);
-    std::tie(lx, ly) = light::SwingOffset(swing_x.amplitude, swing_y.amplitude, t);
+    light::StepLightPalette(s.palette);
+    light::WanderAmplitude(s.swing_y);
+    light::WanderAmplitude(s.swing_x);
+    std::tie(lx, ly) = light::SwingOffset(s.swing_x.amplitude, s.swing_y.amplitude, t);
     if (++t == kSwingPeriod) t = 0;
   }
 
@@ -91,11 +91,6 @@ void RunLightScene() {
   machine::WaitMilliseconds(kClosingPictureMs);
 }
 
-void ReleaseLightScene() {
-  ReleasePage(shift_page_x);
-  ReleasePage(shift_page_y);
-  ReleasePage(light_page);
-  ReleasePage(bump_page);  // still held when the scene never ran
-}
+void LightScene::Release() { state_.reset(); }
 
 }  // namespace demo

@@ -10,22 +10,28 @@ namespace demo {
 namespace {
 
 // The light scene ends in text mode with its pages given back.
-void RunLightPhase() {
-  RunLightScene();
+void RunLightPhase(LightScene& light) {
+  light.Run();
   screen::SetTextMode();
-  ReleaseLightScene();
+  light.Release();
+}
+
+// A part that needs nothing the show holds.
+template <void (*kRun)()>
+void Alone(LightScene&) {
+  kRun();
 }
 
 constexpr Part kParts[] = {
-    {"spiral", nullptr, RunParticleSpiral, 4286},
+    {"spiral", nullptr, Alone<RunParticleSpiral>, 4286},
     {"light", nullptr, RunLightPhase, 10714},
-    {"discs", screen::SetMode13h, RunBlurredDiscs, 14286},
-    {"object", screen::SetMode13h, RunRotatingObject, 21014},
-    {"orbit", screen::SetMode13h, RunOrbitingDiscs, 21443},
-    {"splats", screen::SetMode13h, RunColourSplats, 14300},
-    {"plasma", screen::SetMode13h, RunSinePlasma, 4300},
-    {"cloud", screen::SetMode13h, RunPointCloudZoom, 7643},
-    {"credits", nullptr, RunCreditsScreen, 9260},
+    {"discs", screen::SetMode13h, Alone<RunBlurredDiscs>, 14286},
+    {"object", screen::SetMode13h, Alone<RunRotatingObject>, 21014},
+    {"orbit", screen::SetMode13h, Alone<RunOrbitingDiscs>, 21443},
+    {"splats", screen::SetMode13h, Alone<RunColourSplats>, 14300},
+    {"plasma", screen::SetMode13h, Alone<RunSinePlasma>, 4300},
+    {"cloud", screen::SetMode13h, Alone<RunPointCloudZoom>, 7643},
+    {"credits", nullptr, Alone<RunCreditsScreen>, 9260},
 };
 
 }  // namespace

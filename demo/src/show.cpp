@@ -16,28 +16,25 @@ namespace {
 
 constexpr char kConfigFile[] = "MIDAS.CFG";
 
-// Gives back the pages an effect or the light scene still holds (a second
-// release of the light scene's does nothing) when the program ends early (an error report or a quit
-// from the host); a quit leaves the screen as the normal end does, in cleared text mode.
-class PageGuard {
+// A quit from the host leaves the screen as the normal end does, in cleared
+// text mode.
+class QuitScreen {
  public:
-  ~PageGuard() {
-    ReleaseLightScene();
-    screen::FreeWorkPage();
+  ~QuitScreen() {
     if (machine::QuitRequested()) screen::SetTextMode();
   }
 };
 
-void RunPart(const Part& part) {
+void RunPart(const Part& part, LightScene& light) {
   if (part.set_up != nullptr) part.set_up();
-  part.run();
+  part.run(light);
 }
 
 }  // namespace
 
 int Bumpshow(const std::vector<std::string>& arguments, const Part* only) {
-  PageGuard pages;
-  PrepareLightScene();
+  QuitScreen quit_screen;
+  LightScene light;
   screen::SetMode13h();
 
   if (arguments.size() != 1) {
@@ -59,9 +56,9 @@ int Bumpshow(const std::vector<std::string>& arguments, const Part* only) {
   soundcfg::Music music(kConfigFile, arguments[0]);
 
   if (only != nullptr) {
-    RunPart(*only);
+    RunPart(*only, light);
   } else {
-    for (const Part& part : Parts()) RunPart(part);
+    for (const Part& part : Parts()) RunPart(part, light);
   }
 
   music.End();

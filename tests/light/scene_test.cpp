@@ -57,11 +57,10 @@ class LightSceneTest : public ::testing::Test {
     machine::InstallFrontend(std::move(watcher));
   }
   void RunScene() {
-    demo::PrepareLightScene();
+    demo::LightScene scene;
     screen::SetMode13h();
-    demo::RunLightScene();
+    scene.Run();
   }
-  void TearDown() override { demo::ReleaseLightScene(); }
 
   ScratchFolder folder_;
   SceneWatcher* watcher_ = nullptr;

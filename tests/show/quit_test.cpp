@@ -2,9 +2,11 @@
 // does: music stopped, cleared text screen, nothing printed, exit code 0.
 #include <gtest/gtest.h>
 
+#include "demo/parts.h"
 #include "demo/show.h"
 #include "platform/frontend.h"
 #include "platform/run.h"
+#include "screen/screen.h"
 #include "support/files.h"
 #include "support/scratch_folder.h"
 #include "support/small_module.h"
@@ -53,6 +55,40 @@ TEST(ShowQuitTest, QuitDuringTheCreditsEndsLikeTheNormalEnd) {
   EXPECT_GT(played, 0);
   machine::WaitMilliseconds(1000);
   EXPECT_EQ(audio_calls, played);
+  machine::ResetMachine();
+}
+
+// Quits at the tenth frame end.
+class QuitAtFrameTen : public machine::VirtualFrontend {
+ protected:
+  void OnRefresh(machine::WaitCause, bool frame_end) override {
+    if (frame_end && ++frames_ == 10) machine::RequestQuit();
+  }
+
+ private:
+  int frames_ = 0;
+};
+
+// Run under the sanitizers, this also shows that the pages held when the quit
+// came are given back.
+TEST(ShowQuitTest, QuitInsideAPartEndsInTextModeWithThePagesGivenBack) {
+  test_support::ScratchFolder folder;
+  folder.MakeCurrent();
+  test_support::WriteBytes("MIDAS.CFG", test_support::NoSoundConfig());
+  test_support::WriteBytes("tiny.mod", test_support::SmallModule());
+  for (const char* name : {"light", "plasma", "cloud"}) {
+    SCOPED_TRACE(name);
+    machine::ResetMachine();
+    testing::internal::CaptureStderr();  // the light scene's missing pictures
+    const int code = machine::RunProgram(std::make_unique<QuitAtFrameTen>(), [&] {
+      return demo::Bumpshow({"tiny.mod"}, demo::FindPart(name));
+    });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(machine::VideoMode(), machine::kModeText);
+    EXPECT_EQ(machine::TextScreenAsUtf8(), "");
+    EXPECT_EQ(screen::WorkPage, nullptr);
+  }
   machine::ResetMachine();
 }
 

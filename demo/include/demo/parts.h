@@ -9,13 +9,16 @@
 
 namespace demo {
 
+class LightScene;
+
 struct Part {
   std::string_view name;
   // Puts the machine into the state the show leaves for this part; none
   // when the part before leaves it ready (or it is the first).
   void (*set_up)();
-  // Runs the part to its end.
-  void (*run)();
+  // Runs the part to its end; the light scene is the one made at the
+  // program's start.
+  void (*run)(LightScene& light);
   // Length of set-up and run on the headless clock when the part runs on its
   // own, in milliseconds.
   std::int64_t length_ms;
