@@ -3,28 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
 #include <string>
 #include <vector>
 
 #include "mod_file.h"
 #include "song.h"
+#include "support/files.h"
 
 namespace {
-
-std::vector<std::uint8_t> ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 openmpt::module Load(const std::vector<std::uint8_t>& bytes) {
   return openmpt::module(bytes.data(), std::size_t{bytes.size()});
 }
 
 TEST(DefaultModule, BuildWroteTheSameBytesAsAFreshBuild) {
-  const std::vector<std::uint8_t> built = ReadFile(DEFAULT_MODULE_FILE);
+  const std::vector<std::uint8_t> built = test_support::ReadBytes(DEFAULT_MODULE_FILE);
   ASSERT_FALSE(built.empty()) << DEFAULT_MODULE_FILE;
   EXPECT_TRUE(built == modmaker::BuildDefaultModule());
 }
