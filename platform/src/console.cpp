@@ -78,7 +78,7 @@ void ConsoleClearScreen() {
   if (s.mode == kModeGraphics) {
     std::memset(s.graphics, s.attribute, sizeof s.graphics);
   } else {
-    detail::ClearText(s, s.attribute);
+    detail::ClearText(s.text, s.attribute);
   }
   s.cursor_column = 0;
   s.cursor_row = 0;

@@ -17,18 +17,12 @@ constexpr std::int64_t kRetraceNs = 64'000;
 }  // namespace
 
 State& S() {
-  static State* state = [] {
-    auto* s = new State;
-    s->dac = DefaultPalette();
-    ClearText(*s, 0x07);
-    return s;
-  }();
+  static State* state = new State;
   if (!state->frontend) state->frontend = std::make_unique<VirtualFrontend>();
   return *state;
 }
 
-void ClearText(State& state, std::uint8_t attribute) {
-  std::uint8_t* text = state.text;
+void ClearText(std::uint8_t* text, std::uint8_t attribute) {
   for (int i = 0; i < kTextBytes; i += 2) {
     text[i] = ' ';
     text[i + 1] = attribute;
@@ -50,7 +44,7 @@ void SetVideoMode(int mode) {
   auto& s = S();
   s.mode = mode;
   std::memset(s.graphics, 0, sizeof s.graphics);
-  detail::ClearText(s, 0x07);
+  detail::ClearText(s.text, detail::State::kDefaultAttribute);
   s.dac = DefaultPalette();
   s.cursor_column = 0;
   s.cursor_row = 0;
@@ -177,21 +171,9 @@ Frontend& CurrentFrontend() { return *S().frontend; }
 
 void ResetMachine() {
   auto& s = S();
-  s.frontend.reset();
+  s.frontend.reset();  // while the rest of the machine still stands
+  s = detail::State();
   s.frontend = std::make_unique<VirtualFrontend>();
-  std::memset(s.graphics, 0, sizeof s.graphics);
-  s.mode = kModeText;
-  detail::ClearText(s, 0x07);
-  s.dac = DefaultPalette();
-  s.cursor_column = s.cursor_row = 0;
-  s.dac_write_index = s.dac_write_component = 0;
-  s.dac_read_index = s.dac_read_component = 0;
-  s.last_status = -1;
-  s.attribute = 0x07;
-  s.keys.clear();
-  s.exit_actions.clear();
-  s.environment.clear();
-  s.exiting = false;
   detail::quit_requested.store(false);
 }
 

@@ -16,7 +16,17 @@
 
 namespace machine::detail {
 
+void ClearText(std::uint8_t* text, std::uint8_t attribute);
+
+// The machine at power-on, as it constructs itself: text mode, blank text
+// screen in 07h, the default palette; no keys, exit actions, environment
+// overrides or frontend.
 struct State {
+  State() : dac(DefaultPalette()) { ClearText(text, kDefaultAttribute); }
+
+  // Light grey on black: a mode set's blank screen, the console's colours.
+  static constexpr std::uint8_t kDefaultAttribute = 0x07;
+
   alignas(64) std::uint8_t graphics[kGraphicsBytes] = {};
   alignas(64) std::uint8_t text[kTextBytes] = {};
   Dac dac{};
@@ -31,7 +41,7 @@ struct State {
   int dac_read_component = 0;
   int last_status = -1;  // the value the last read of 3DAh returned
 
-  std::uint8_t attribute = 0x07;
+  std::uint8_t attribute = kDefaultAttribute;
 
   std::deque<int> keys;
   std::vector<std::function<void()>> exit_actions;
@@ -46,6 +56,5 @@ State& S();
 // Ends the program (exit code 0) when a quit was requested; every wait
 // point calls it.
 void CheckQuit();
-void ClearText(State& state, std::uint8_t attribute);
 
 }  // namespace machine::detail

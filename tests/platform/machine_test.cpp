@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -48,6 +50,50 @@ TEST_F(MachineTest, ModeSetClearsMemoryAndLoadsDefaultPalette) {
   SetVideoMode(kModeText);
   EXPECT_EQ(TextMemory()[0], ' ');
   EXPECT_EQ(TextMemory()[1], 0x07);
+}
+
+TEST_F(MachineTest, ResetGivesThePowerOnMachineWhateverCameBefore) {
+  // Every part of the machine away from its power-on state.
+  SetVideoMode(kModeGraphics);
+  std::memset(GraphicsMemory(), 9, kGraphicsBytes);
+  std::memset(TextMemory(), 9, kTextBytes);
+  SetCursorPosition(10, 5);
+  OutPort(kPortDacWriteIndex, 7);
+  OutPort(kPortDacData, 1);  // a triple begun
+  OutPort(kPortDacReadIndex, 9);
+  InPort(kPortDacData);
+  ConsoleSetAttribute(0x1E);
+  PushKey('x');
+  SetEnvironment("BLASTER", "A240");
+  bool old_action_ran = false;
+  AtExit([&] { old_action_ran = true; });
+  WaitMilliseconds(100);
+  RequestQuit();
+
+  ResetMachine();
+  EXPECT_EQ(VideoMode(), kModeText);
+  for (int i = 0; i < kGraphicsBytes; ++i) ASSERT_EQ(GraphicsMemory()[i], 0) << i;
+  for (int i = 0; i < kTextBytes; i += 2) {
+    ASSERT_EQ(TextMemory()[i], ' ') << i;
+    ASSERT_EQ(TextMemory()[i + 1], 0x07) << i;
+  }
+  EXPECT_EQ(std::memcmp(&DacState(), &DefaultPalette(), sizeof(Dac)), 0);
+  EXPECT_EQ(CursorColumn(), 0);
+  EXPECT_EQ(CursorRow(), 0);
+  EXPECT_EQ(ConsoleAttribute(), 0x07);
+  EXPECT_FALSE(KeyQueued());
+  EXPECT_EQ(GetEnvironment("BLASTER"),
+            std::getenv("BLASTER") ? std::getenv("BLASTER") : "A220 I5 D1 H5 T6");
+  EXPECT_FALSE(QuitRequested());
+  EXPECT_EQ(ElapsedMilliseconds(), 0.0);
+  // The DAC's ports start at entry 0, component 0.
+  for (int v : {11, 12, 13}) OutPort(kPortDacData, static_cast<std::uint8_t>(v));
+  EXPECT_EQ((std::array<int, 3>{DacState().rgb[0][0], DacState().rgb[0][1], DacState().rgb[0][2]}),
+            (std::array<int, 3>{11, 12, 13}));
+  EXPECT_EQ(InPort(kPortDacData), 11);
+  // The old exit actions are gone.
+  EXPECT_EQ(RunProgram(std::make_unique<VirtualFrontend>(), [] { return 0; }), 0);
+  EXPECT_FALSE(old_action_ran);
 }
 
 TEST_F(MachineTest, DefaultPaletteHasTheVgaLandmarks) {
