@@ -21,7 +21,8 @@ struct CardOutput {
 };
 
 // Starts the card of device deviceNumber at the device's port, finishing its
-// card type where the hardware tells it; 21 when no card answers there.
+// card type where the hardware tells it; kSoundDeviceHardwareFailure when
+// no card answers there.
 ErrorCode OpenCard(int deviceNumber, SoundDevice& device, CardOutput& output);
 
 // The format the card plays for the configured rate and mode: the requested

@@ -21,6 +21,15 @@ constexpr std::uint16_t kAllQuestions =
 // What the machine's Sound Blaster answers to "get version": DSP 4.05.
 constexpr int kDspVersion = 0x405;
 
+// The Sound Blaster's card types, in the order of its card names; 0 asks
+// the hardware.
+constexpr std::int16_t kCardFromHardware = 0;
+constexpr std::int16_t kBlaster1 = 1;
+constexpr std::int16_t kBlaster15 = 2;
+constexpr std::int16_t kBlaster2 = 3;
+constexpr std::int16_t kBlasterPro = 4;
+constexpr std::int16_t kBlaster16 = 5;
+
 struct Blaster {
   int port, irq, dma;
 };
@@ -83,16 +92,16 @@ bool BlasterResetAnswers(int port) {
 }
 
 std::int16_t BlasterCardType(int version) {
-  if (version < 0x200) return 1;
-  if (version == 0x200) return 2;
-  if (version < 0x300) return 3;
-  if (version < 0x400) return 4;
-  return 5;
+  if (version < 0x200) return kBlaster1;
+  if (version == 0x200) return kBlaster15;
+  if (version < 0x300) return kBlaster2;
+  if (version < 0x400) return kBlasterPro;
+  return kBlaster16;
 }
 
 std::uint16_t BlasterModes(int cardType) {
-  if (cardType <= 3) return kModeMono | kMode8Bit;
-  if (cardType == 4) return kModeMono | kModeStereo | kMode8Bit;
+  if (cardType <= kBlaster2) return kModeMono | kMode8Bit;
+  if (cardType == kBlasterPro) return kModeMono | kModeStereo | kMode8Bit;
   return kAllModes;
 }
 
@@ -116,7 +125,7 @@ ErrorCode DetectBlaster(SoundDevice& device, std::int16_t& found) {
   device.port = static_cast<std::int16_t>(setting->port);
   device.irq = static_cast<std::int16_t>(setting->irq);
   device.dma = static_cast<std::int16_t>(setting->dma);
-  if (device.cardType == 0) {
+  if (device.cardType == kCardFromHardware) {
     device.cardType = BlasterCardType(kDspVersion);
     device.outputModes = BlasterModes(device.cardType);
   }
@@ -189,20 +198,20 @@ namespace detail {
 // down to 32 (19293 Hz). No Sound renders at 8000 Hz into silence.
 ErrorCode OpenCard(int deviceNumber, SoundDevice& device, CardOutput& output) {
   switch (deviceNumber) {
-    case 0:
+    case kDeviceUltrasound:
       if (UltrasoundPort() != device.port) return kSoundDeviceHardwareFailure;
       output = {kModeMono | kModeStereo | kMode16Bit, 19293, 44100, 44100, false};
       return kOk;
-    case 3: {
+    case kDeviceSoundBlaster: {
       if (!BlasterResetAnswers(device.port)) return kSoundDeviceHardwareFailure;
-      if (device.cardType == 0) device.cardType = BlasterCardType(kDspVersion);
+      if (device.cardType == kCardFromHardware) device.cardType = BlasterCardType(kDspVersion);
       const int type = device.cardType;
       const std::uint16_t modes = BlasterModes(type);
-      if (type <= 2)
+      if (type <= kBlaster15)
         output = {modes, 4000, 22222, 22222, false};
-      else if (type == 3)
+      else if (type == kBlaster2)
         output = {modes, 4000, 45454, 45454, false};
-      else if (type == 4)
+      else if (type == kBlasterPro)
         output = {modes, 4000, 45454, 22727, false};
       else
         output = {modes, 5000, 45454, 45454, false};

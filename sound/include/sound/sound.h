@@ -94,6 +94,11 @@ struct SoundDevice {
 };
 
 inline constexpr int kDeviceCount = 5;
+// Positions in the device list.
+inline constexpr int kDeviceUltrasound = 0;
+inline constexpr int kDeviceProAudioSpectrum = 1;
+inline constexpr int kDeviceWindowsSoundSystem = 2;
+inline constexpr int kDeviceSoundBlaster = 3;
 inline constexpr int kDeviceNoSound = 4;
 // The fixed device list; deviceNumber is a position in it.
 extern std::array<SoundDevice, kDeviceCount> soundDevices;
