@@ -86,5 +86,59 @@ TEST_F(DesktopTest, FullscreenAndBackRepaintEveryPixel) {
   ExpectShown(true, 1280, 1024, "fullscreen after Alt+Enter");
 }
 
+TEST_F(DesktopTest, OpensAtTheDesktopsSizeWithItsIcon) {
+  // 85 % of 1024x768 is 870x652: 869x652 at 4:3.
+  std::vector<std::uint8_t> rgba;
+  for (int i = 0; i < 6 * 4; ++i)
+    rgba.insert(rgba.end(), {static_cast<std::uint8_t>(i * 10), static_cast<std::uint8_t>(255 - i),
+                             static_cast<std::uint8_t>(i * 3), static_cast<std::uint8_t>(128 + i)});
+  WindowOptions options;
+  options.title = "icon_test";
+  options.icon = {6, 4, rgba};
+  if (const std::string why = Start(1024, 768, options); !why.empty()) GTEST_SKIP() << why;
+  Frames(10);
+  EXPECT_EQ(x().WindowSize(options.title), std::make_pair(869, 652));
+  // _NET_WM_ICON: width, height, then ARGB.
+  std::vector<std::uint64_t> want = {6, 4};
+  for (std::size_t i = 0; i < rgba.size(); i += 4)
+    want.push_back(std::uint64_t{rgba[i + 3]} << 24 | rgba[i] << 16 | rgba[i + 1] << 8 |
+                   rgba[i + 2]);
+  EXPECT_EQ(x().Cardinals(options.title, "_NET_WM_ICON"), want);
+}
+
+TEST_F(DesktopTest, WindowSizeFromTheOptions) {
+  WindowOptions options;
+  options.title = "size_test";
+  options.width = 700;
+  options.height = 500;
+  if (const std::string why = Start(1024, 768, options); !why.empty()) GTEST_SKIP() << why;
+  Frames(10);
+  EXPECT_EQ(x().WindowSize(options.title), std::make_pair(700, 500));
+}
+
+TEST_F(DesktopTest, PointerHiddenInFullscreenAndWhenStillInAWindow) {
+  WindowOptions options;
+  options.title = "pointer_test";
+  options.fullscreen = true;
+  if (const std::string why = Start(1280, 1024, options); !why.empty()) GTEST_SKIP() << why;
+  // Frames until the pointer is as wanted, for up to three seconds.
+  auto pointer_hidden = [&](bool want) {
+    for (int i = 0; i < 60 && x().PointerHidden() != want; ++i) Frames(3);
+    return x().PointerHidden();
+  };
+  x().Run("xdotool mousemove 500 400");
+  EXPECT_TRUE(pointer_hidden(true)) << "fullscreen, moved";
+  Key("alt+Return");
+  ExpectShown(false, 960, 720, "in a window");
+  x().Run("xdotool mousemove --window $(xdotool search --name pointer_test) 300 300");
+  EXPECT_FALSE(pointer_hidden(false)) << "in a window, moved";
+  // Still for two seconds: hidden.
+  const auto moved = std::chrono::steady_clock::now();
+  EXPECT_TRUE(pointer_hidden(true)) << "in a window, still";
+  EXPECT_GE(std::chrono::steady_clock::now() - moved, std::chrono::milliseconds(1900));
+  x().Run("xdotool mousemove_relative 5 5");
+  EXPECT_FALSE(pointer_hidden(false)) << "in a window, moved again";
+}
+
 }  // namespace
 }  // namespace machine

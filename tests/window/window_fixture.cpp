@@ -3,6 +3,7 @@
 #include "platform/frontend.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 namespace machine::xtest {
@@ -105,6 +107,46 @@ std::string XSession::Run(const std::string& command) const {
 Screenshot XSession::Capture(const std::string& window) const { return Xwd("-name " + window); }
 
 Screenshot XSession::CaptureScreen() const { return Xwd("-root"); }
+
+bool XSession::PointerHidden() const {
+  Display* display = XOpenDisplay(display_.c_str());
+  if (!display) return false;
+  bool hidden = false;
+  if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+    hidden = true;
+    for (int i = 0; i < image->width * image->height; ++i)
+      if (image->pixels[i] >> 24 != 0) hidden = false;
+    XFree(image);
+  }
+  XCloseDisplay(display);
+  return hidden;
+}
+
+std::vector<std::uint64_t> XSession::Cardinals(const std::string& window,
+                                               const std::string& name) const {
+  std::istringstream in(
+      Run("xprop -name " + window + " -notype -f " + name + " 32c ' $0+' " + name));
+  std::string word;
+  in >> word;  // the property's name
+  std::vector<std::uint64_t> numbers;
+  std::uint64_t n;
+  char comma;
+  while (in >> n) {
+    numbers.push_back(n);
+    in >> comma;
+  }
+  return numbers;
+}
+
+std::pair<int, int> XSession::WindowSize(const std::string& window) const {
+  std::istringstream in(Run("xwininfo -name " + window));
+  std::pair<int, int> size{0, 0};
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("  Width: ", 0) == 0) size.first = std::stoi(line.substr(9));
+    if (line.rfind("  Height: ", 0) == 0) size.second = std::stoi(line.substr(10));
+  }
+  return size;
+}
 
 void XSession::Cover(int x, int y, int width, int height) const {
   Display* display = XOpenDisplay(display_.c_str());

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render.h"
@@ -40,6 +41,12 @@ class XSession {
   // xwd's picture of the named window, or of the whole screen.
   Screenshot Capture(const std::string& window) const;
   Screenshot CaptureScreen() const;
+  // Whether the pointer shows nothing now (its image all transparent).
+  bool PointerHidden() const;
+  // A window property as numbers (xprop's 32-bit cardinals).
+  std::vector<std::uint64_t> Cardinals(const std::string& window, const std::string& name) const;
+  // The named window's size, 0 x 0 when there is none.
+  std::pair<int, int> WindowSize(const std::string& window) const;
   // Puts a white window over a part of the screen for a moment, leaving the
   // windows below it to repaint what it covered.
   void Cover(int x, int y, int width, int height) const;

@@ -34,7 +34,7 @@ struct WindowOptions {
   int height = 0;
   bool fullscreen = false;
   Scaling scaling = Scaling::kSharp;
-  WindowIcon icon;  // none when empty
+  WindowIcon icon;  // none when empty; read when the window opens
 };
 
 // Adds the window's host options to a command line, applied to options:

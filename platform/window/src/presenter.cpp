@@ -7,6 +7,9 @@
 namespace machine {
 namespace {
 
+// A still pointer hides after this long in a window.
+constexpr std::int64_t kPointerIdleNs = 2'000'000'000;
+
 int CeilDiv(int a, int b) { return a <= 0 ? 1 : (a + b - 1) / b; }
 
 [[noreturn]] void Fail(const char* what) {
@@ -15,14 +18,25 @@ int CeilDiv(int a, int b) { return a <= 0 ? 1 : (a + b - 1) / b; }
 
 }  // namespace
 
-Presenter::Presenter(const std::string& title, int width, int height, bool fullscreen,
-                     Scaling scaling, bool accelerated)
-    : scaling_(scaling) {
+Presenter::Presenter(const WindowOptions& options, int width, int height, bool accelerated)
+    : scaling_(options.scaling) {
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                       (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                             height, flags);
+                       (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             width, height, flags);
   if (!window_) Fail("SDL_CreateWindow");
+  const WindowIcon& icon = options.icon;
+  if (icon.width > 0 && icon.height > 0 &&
+      icon.rgba.size() == static_cast<std::size_t>(icon.width) * icon.height * 4) {
+    // SDL copies the pixels; it only reads them here.
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba.data()), icon.width,
+                                           icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface) {
+      SDL_SetWindowIcon(window_, surface);
+      SDL_FreeSurface(surface);
+    }
+  }
   if (accelerated) {
     renderer_ =
         SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
@@ -232,6 +246,13 @@ void Presenter::SetVsync(bool on) {
 }
 
 bool Presenter::fullscreen() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN; }
+
+void Presenter::UpdatePointer(std::int64_t now_ns) {
+  const bool show = !fullscreen() && now_ns - pointer_moved_ns_ < kPointerIdleNs;
+  if (show == pointer_shown_) return;
+  SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  pointer_shown_ = show;
+}
 
 void Presenter::ToggleFullscreen() {
   SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

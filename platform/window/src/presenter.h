@@ -22,8 +22,9 @@ namespace machine {
 class Presenter {
  public:
   // Creates the window; throws std::runtime_error with the reason.
-  Presenter(const std::string& title, int width, int height, bool fullscreen, Scaling scaling,
-            bool accelerated);
+  // The window's title, icon, scaling and whether it starts in fullscreen
+  // come from the options; its size in a window is width x height.
+  Presenter(const WindowOptions& options, int width, int height, bool accelerated);
   ~Presenter();
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
@@ -42,6 +43,10 @@ class Presenter {
   void SetVsync(bool on);
   void ToggleFullscreen();
   bool fullscreen() const;
+  // The pointer is hidden in fullscreen, and in a window once it has not
+  // moved for a while; the clock is the frontend's.
+  void PointerMoved(std::int64_t now_ns) { pointer_moved_ns_ = now_ns; }
+  void UpdatePointer(std::int64_t now_ns);
   SDL_Window* window() const { return window_; }
 
  private:
@@ -58,6 +63,8 @@ class Presenter {
   SDL_Window* window_ = nullptr;
   Scaling scaling_;
   bool whole_ = true;  // the next present draws every pixel of the window
+  std::int64_t pointer_moved_ns_ = 0;
+  bool pointer_shown_ = true;
   // The picture: 32-bit pixels in the format drawn to (the window surface's,
   // or the native texture's), or 8-bit indices into such colours.
   int width_ = 0;

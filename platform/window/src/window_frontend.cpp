@@ -99,6 +99,7 @@ class WindowFrontend final : public RealtimeFrontend {
       }
       changed = presenter_->Upload(text_.picture(), rows);
     }
+    presenter_->UpdatePointer(NowNs());
     // Paced by the clock, an unchanged picture needs no new present.
     if (changed || vsync_ || exposed_) presenter_->Present();
     exposed_ = false;
@@ -131,8 +132,8 @@ class WindowFrontend final : public RealtimeFrontend {
       height = size.h;
     }
     try {
-      presenter_ = std::make_unique<Presenter>(options_.title, width, height, options_.fullscreen,
-                                               options_.scaling, hz > 0);
+      presenter_ = std::make_unique<Presenter>(options_, width, height, hz > 0);
+      presenter_->PointerMoved(NowNs());
     } catch (const std::runtime_error& e) {
       Fail(std::string("cannot open a window: ") + e.what());
     }
@@ -174,6 +175,9 @@ class WindowFrontend final : public RealtimeFrontend {
         case SDL_WINDOWEVENT:
           presenter_->Invalidate();
           exposed_ = true;
+          break;
+        case SDL_MOUSEMOTION:
+          presenter_->PointerMoved(NowNs());
           break;
         case SDL_TEXTINPUT:
           HandleTextInput(event.text.text);
