@@ -146,6 +146,15 @@ class Parser {
 
 const char* ProgramVersion() { return BUMPSHOW_VERSION; }
 
+HostOption ConfigFileOption(HostFolders& folders) {
+  return {"config", 'c', "FILE", "use FILE as the sound configuration (MIDAS.CFG)",
+          [&folders](std::string_view value, std::string& error) {
+            if (value.empty()) error = "needs a file name";
+            folders.config_file = value;
+            return !value.empty();
+          }};
+}
+
 std::string UsageLine(const HostCommandLine& spec) {
   std::string line = "usage: " + spec.program + " [OPTION]...";
   if (!spec.operands.empty()) line += " " + spec.operands;

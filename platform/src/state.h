@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/frontend.h"
 #include "platform/machine.h"
 
@@ -47,6 +48,7 @@ struct State {
   std::vector<std::function<void()>> exit_actions;
   std::map<std::string, std::optional<std::string>, std::less<>> environment;
   bool exiting = false;
+  HostFolders folders;
 
   std::unique_ptr<Frontend> frontend;
 };

@@ -1,23 +1,50 @@
 #include "screen/picture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "platform/files.h"
+
 namespace screen {
+namespace {
+
+// Reads up to size bytes; returns how many came before the end or an error.
+std::size_t ReadUpTo(int fd, std::uint8_t* data, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, data + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+}  // namespace
 
 void LoadPicture(const std::string& name, ScreenPage destination) {
   auto buffer = std::make_unique<std::array<std::uint8_t, kPageBytes>>();
   buffer->fill(0);
   std::size_t got = 0;
-  if (std::FILE* file = std::fopen(name.c_str(), "rb")) {
-    std::array<std::uint8_t, kPicturePixelOffset - kPictureColourTableOffset> colour_table;
-    if (std::fseek(file, kPictureColourTableOffset, SEEK_SET) == 0 &&
-        std::fread(colour_table.data(), 1, colour_table.size(), file) == colour_table.size()) {
-      got = std::fread(buffer->data(), 1, buffer->size(), file);
+  // Only a regular file is read; anything else (a FIFO, a device) would
+  // block or never end, and counts as missing.
+  const int fd = ::open(machine::FindFile(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        ::lseek(fd, kPictureColourTableOffset, SEEK_SET) == kPictureColourTableOffset) {
+      std::array<std::uint8_t, kPicturePixelOffset - kPictureColourTableOffset> colour_table;
+      if (ReadUpTo(fd, colour_table.data(), colour_table.size()) == colour_table.size())
+        got = ReadUpTo(fd, buffer->data(), buffer->size());
     }
-    std::fclose(file);
+    ::close(fd);
   }
   if (got < buffer->size()) {
     std::fprintf(stderr, "warning: picture \"%s\" is missing or short; the rest reads as 0\n",

@@ -1,6 +1,7 @@
 // SNDCONF's entry: in the terminal it was started from, else in a window.
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "platform/host_options.h"
 #include "platform/run.h"
 #include "platform/terminal.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
   command_line.description =
       "Chooses the sound card in a text-mode dialog, saves the choice to MIDAS.CFG\n"
       "and test-plays MODULE, a ProTracker module, until Enter is pressed.";
+  machine::HostFolders folders = machine::DefaultHostFolders();
+  command_line.options.push_back(machine::ConfigFileOption(folders));
   // In a window when there is no terminal.
   machine::WindowOptions options;
   options.title = "SNDCONF";
@@ -21,6 +24,7 @@ int main(int argc, char** argv) {
   options.escape_quits = false;
   machine::AddWindowOptions(command_line, options);
   std::vector<std::string> arguments = machine::TakeHostOptions(command_line, argc, argv);
+  machine::SetHostFolders(folders);
   arguments.insert(arguments.begin(), argc > 0 ? argv[0] : "sndconf");
 
   std::unique_ptr<machine::Frontend> frontend;

@@ -31,8 +31,7 @@ int RunSetup(const std::vector<std::string>& arguments) {
   dialog_on_screen = false;
   soundcfg::SetVideoMode(machine::kModeText);
   if (confirmed == 1) {
-    soundcfg::SaveSoundConfig(kConfigFile);
-    machine::ConsoleWriteLine("Configuration written to MIDAS.CFG");
+    machine::ConsoleWriteLine("Configuration written to " + soundcfg::SaveSoundConfig(kConfigFile));
   } else {
     machine::ConsoleWriteLine("Configuration NOT saved");
   }

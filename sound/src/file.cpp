@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/files.h"
+
 namespace sound {
 
 namespace {
@@ -52,7 +54,9 @@ ErrorCode File::Open(const std::string& name, FileMode mode) {
       flags |= O_WRONLY | O_CREAT | O_TRUNC;
       break;
   }
-  const int fd = ::open(name.c_str(), flags, 0644);
+  const std::string path =
+      mode == FileMode::kRead ? machine::FindFile(name) : machine::FileForWriting(name);
+  const int fd = ::open(path.c_str(), flags, 0644);
   if (fd < 0) return OpenFailure(errno);
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

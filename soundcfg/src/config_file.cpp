@@ -1,8 +1,12 @@
 #include "soundcfg/config_file.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
+#include "platform/files.h"
 #include "sound/file.h"
 #include "sound/sound.h"
 
@@ -38,17 +42,23 @@ void LoadSoundConfig(const std::string& fileName) {
   Check(sound::CheckDeviceChoice(soundConfig.deviceNumber, soundConfig.cardType));
 }
 
-void SaveSoundConfig(const std::string& fileName) {
-  sound::File file;
-  if (file.Open(fileName, sound::FileMode::kUpdate) != sound::kOk &&
-      file.Open(fileName, sound::FileMode::kCreate) != sound::kOk)
-    sound::SoundError(sound::kUnableToWriteFile);
+std::string SaveSoundConfig(const std::string& fileName) {
+  std::array<std::uint8_t, 14> bytes;
+  std::size_t at = 0;
   for (const std::uint16_t* field : StoredFields()) {
-    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(*field & 0xFF),
-                                   static_cast<std::uint8_t>(*field >> 8)};
-    Check(file.Write(bytes, sizeof bytes));
+    bytes[at++] = static_cast<std::uint8_t>(*field & 0xFF);
+    bytes[at++] = static_cast<std::uint8_t>(*field >> 8);
   }
-  Check(file.Close());
+  const std::string path = machine::FileForWriting(fileName);
+  // The user's configuration folder is made on the first save to it.
+  if (path != fileName) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  }
+  const int error = machine::ReplaceFile(path, bytes);
+  if (error == ENOSPC || error == EDQUOT) sound::SoundError(sound::kDiskFull);
+  if (error != 0) sound::SoundError(sound::kUnableToWriteFile);
+  return path;
 }
 
 }  // namespace soundcfg

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/frontend.h"
 #include "screen/picture.h"
@@ -66,13 +68,20 @@ TEST_F(LoadPictureTest, LeavesTheDacAlone) {
 }
 
 TEST_F(LoadPictureTest, MissingOrShortFileReadsAsZeroWithOneWarning) {
+  constexpr long kNone = -1, kFifo = -2, kFolder = -3;
   struct Case {
     const char* name;
-    long file_bytes;  // -1: no file
+    long file_bytes;  // or what is there instead of a file
   };
+  // A FIFO without a writer would block a plain open for ever.
   for (const Case c :
-       {Case{"gone.vsp", -1}, Case{"tiny.vsp", 500}, Case{"short.vsp", 1078 + 1000}}) {
+       {Case{"gone.vsp", kNone}, Case{"tiny.vsp", 500}, Case{"short.vsp", 1078 + 1000},
+        Case{"fifo.vsp", kFifo}, Case{"folder.vsp", kFolder}}) {
     SCOPED_TRACE(c.name);
+    if (c.file_bytes == kFifo) {
+      ASSERT_EQ(mkfifo(c.name, 0644), 0);
+    }
+    if (c.file_bytes == kFolder) std::filesystem::create_directory(c.name);
     if (c.file_bytes >= 0) {
       std::ofstream file(c.name, std::ios::binary);
       const std::vector<char> bytes(static_cast<std::size_t>(c.file_bytes), 5);

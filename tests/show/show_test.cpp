@@ -34,9 +34,12 @@ class ShowTest : public ::testing::Test {
   }
   test_support::RunResult Bumpshow(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), BUMPSHOW_BINARY);
-    return test_support::RunIn(dir_, arguments, kNoDisplay);
+    auto environment = test_support::EmptyHostFolders(host_.path());
+    environment.insert(environment.end(), kNoDisplay.begin(), kNoDisplay.end());
+    return test_support::RunIn(dir_, arguments, environment);
   }
   test_support::ScratchFolder scratch_;
+  test_support::ScratchFolder host_;
   const fs::path dir_ = scratch_.path();
 };
 

@@ -65,13 +65,10 @@ TEST_F(SetupFlowTest, FullAnswersAreWrittenAsSevenWords) {
             "Configuration written to MIDAS.CFG\nNo module file given - nothing to test-play\n");
 }
 
-TEST_F(SetupFlowTest, SavingKeepsTheRestOfALongerFile) {
-  Bytes file(20, 0xEE);
-  test_support::WriteBytes("MIDAS.CFG", file);
+TEST_F(SetupFlowTest, SavingOverALongerFileLeavesExactlyTheSevenWords) {
+  test_support::WriteBytes("MIDAS.CFG", Bytes(1000, 0xEE));
   EXPECT_EQ(Run({}, {kDown, kEnter}), 0);
-  const Bytes written = test_support::NoSoundConfig();
-  std::copy(written.begin(), written.end(), file.begin());
-  EXPECT_EQ(ReadBytes("MIDAS.CFG"), file);
+  EXPECT_EQ(ReadBytes("MIDAS.CFG"), test_support::NoSoundConfig());
 }
 
 TEST_F(SetupFlowTest, CancelKeepsAnExistingFileAndPlaysWithIt) {

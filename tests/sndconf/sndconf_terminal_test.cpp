@@ -47,7 +47,8 @@ class TerminalSession {
     const std::string shell =
         "cd " + Quote(dir.string()) + " && stty -g > " + Quote(File("stty.before")) +
         "; env -u BLASTER -u ULTRASND LANG=C.UTF-8 TERM=xterm-256color "
-        "SDL_AUDIODRIVER=dummy sh -c " +
+        "SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" +
+        Quote(File("config")) + " BUMPSHOW_DATA_DIR=" + Quote(File("data")) + " sh -c " +
         Quote(program) + "; echo $? > " + Quote(File("status")) + "; stty -g > " +
         Quote(File("stty.after")) + "; : > " + Quote(File("done")) + "; exec sleep 600";
     Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
@@ -84,6 +85,8 @@ class TerminalSession {
     in >> status;
     return status;
   }
+  // Where the program saves when the folder it runs in has no MIDAS.CFG.
+  fs::path UserConfig() const { return control_.path() / "config" / "bumpshow" / "MIDAS.CFG"; }
   bool TerminalRestored() {
     return ReadBytes(File("stty.before")) == ReadBytes(File("stty.after"));
   }
@@ -159,11 +162,14 @@ TEST_F(SndconfTerminalTest, DialogSavesAndPlaysUntilEnter) {
 
   EXPECT_EQ(session.ExitStatus(), 0);
   EXPECT_TRUE(session.TerminalRestored());
-  EXPECT_EQ(session.Screen().substr(0, 70),
-            "Configuration written to MIDAS.CFG\nPlaying - press Enter to stop\né½\n");
+  // A folder without MIDAS.CFG: the file goes to the user's folder.
+  const std::string said = "Configuration written to " + session.UserConfig().string() +
+                           "\nPlaying - press Enter to stop\né½\n";
+  EXPECT_EQ(session.Screen().substr(0, said.size()), said);
   const Bytes expected = {0x03, 0x00, 0x05, 0x00, 0x20, 0x02, 0x05,
                           0x00, 0x05, 0x00, 0x22, 0x56, 0x0A, 0x00};
-  EXPECT_EQ(ReadBytes(Config()), expected);
+  EXPECT_EQ(ReadBytes(session.UserConfig()), expected);
+  EXPECT_FALSE(fs::exists(Config()));
 }
 
 TEST_F(SndconfTerminalTest, CancelWithoutAFileWritesNothing) {
@@ -175,6 +181,7 @@ TEST_F(SndconfTerminalTest, CancelWithoutAFileWritesNothing) {
   EXPECT_EQ(session.Screen().substr(0, 71),
             "Configuration NOT saved\nConfiguration file not found - run SNDCONF.EXE\n");
   EXPECT_FALSE(fs::exists(Config()));
+  EXPECT_FALSE(fs::exists(session.UserConfig()));
 }
 
 TEST_F(SndconfTerminalTest, UnwritableFileIsAnErrorAndStaysAsItWas) {
@@ -224,7 +231,7 @@ TEST_F(SndconfTerminalTest, SmallTerminalWaitsForAResize) {
   EXPECT_EQ(session.ExitStatus(), 0);
   const Bytes expected = {0x00, 0x00, 0x01, 0x00, 0x30, 0x02, 0xFF,
                           0xFF, 0xFF, 0xFF, 0x44, 0xAC, 0x09, 0x00};
-  EXPECT_EQ(ReadBytes(Config()), expected);
+  EXPECT_EQ(ReadBytes(session.UserConfig()), expected);
 }
 
 }  // namespace

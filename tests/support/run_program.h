@@ -22,8 +22,19 @@ struct RunResult {
   std::string err;
 };
 
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Settings that keep a program away from the user's configuration folder and
+// from the data folder: both are empty folders under dir.
+inline Environment EmptyHostFolders(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir / "config");
+  std::filesystem::create_directories(dir / "data");
+  return {{"XDG_CONFIG_HOME", (dir / "config").string()},
+          {"BUMPSHOW_DATA_DIR", (dir / "data").string()}};
+}
+
 inline RunResult RunIn(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
-                       const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+                       const Environment& environment = {}) {
   const std::filesystem::path out_path = dir / ".stdout", err_path = dir / ".stderr";
   const pid_t pid = fork();
   if (pid == 0) {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace machine {
 
 // The project's version, as the build gives it.
@@ -47,6 +49,10 @@ struct HostParse {
   std::string out;
   std::string err;
 };
+
+// -c FILE, --config FILE: the configuration file is FILE, for reading and
+// writing, wherever it is.
+HostOption ConfigFileOption(HostFolders& folders);
 
 // "usage: PROGRAM [OPTION]... OPERANDS"
 std::string UsageLine(const HostCommandLine& spec);

@@ -11,8 +11,10 @@ namespace soundcfg {
 // number or card type that names no device or card of the list is refused
 // (22) before anything uses it.
 void LoadSoundConfig(const std::string& fileName);
-// Writes the seven fields over the start of an existing file, keeping its
-// length, or into a new file (31 when it cannot be created).
-void SaveSoundConfig(const std::string& fileName);
+// Writes the seven fields as the whole file, where the machine's file
+// services put that name, and returns the host path written. The old file
+// is replaced only once the new one is complete: on a failure ("Disk full",
+// else "Unable to write file") it stays as it was.
+std::string SaveSoundConfig(const std::string& fileName);
 
 }  // namespace soundcfg

@@ -7,6 +7,7 @@
 
 #include "demo/show.h"
 #include "options.h"
+#include "platform/files.h"
 #include "platform/host_options.h"
 #include "platform/recorder.h"
 #include "platform/run.h"
@@ -18,7 +19,7 @@ constexpr const char* kHelp = R"(
 Runs BUMPSHOW with MODULE on a headless machine with a virtual clock and
 writes every frame it shows into a folder: NNNNNN.png (and NNNNNN.cells for
 text frames) and frames.tsv (number, milliseconds, mode, what ended the frame).
-"MIDAS.CFG" is read from the current directory, as BUMPSHOW does.
+"MIDAS.CFG", the pictures and MODULE are looked up as BUMPSHOW does.
 
   --out DIR             folder for the frames (default: capture)
   --frames FIRST-LAST   write only these frames' images; frames.tsv lists all
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     std::printf("bumpshow-capture %s\n", machine::ProgramVersion());
     return 0;
   }
+
+  machine::SetHostFolders(machine::DefaultHostFolders());
 
   std::optional<std::filesystem::path> ffmpeg;
   if (!options->video.empty()) {

@@ -1,0 +1,59 @@
+// The machine's file services: where a file that a program names by its DOS
+// name ("MIDAS.CFG", "image.vsp", a module) is found on the host.
+//
+// A bare file name is looked up in the current folder first, as on DOS; then,
+// for the configuration file only, in the user's configuration folder; then
+// in the data folder. A name with a folder in it is used as it is. Until the
+// host sets its folders (and after ResetMachine) only the current folder is
+// looked in.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace machine {
+
+struct HostFolders {
+  std::string config_name = "MIDAS.CFG";  // the name of the configuration file
+  // When set, the configuration file is this file, for reading and writing,
+  // and nothing else is looked up for it.
+  std::filesystem::path config_file;
+  std::filesystem::path user_config;  // the user's configuration folder, or empty
+  std::filesystem::path data;         // the data folder, or empty
+};
+
+// The folders of the running program: the user's configuration folder is
+// $XDG_CONFIG_HOME/bumpshow, by default ~/.config/bumpshow; the data folder
+// is $BUMPSHOW_DATA_DIR when set, else the one beside the executable
+// (DataFolderBeside).
+HostFolders DefaultHostFolders();
+
+// The data folder of an executable: EXE_DIR/../share/bumpshow when it is a
+// folder, else the run folder of the build tree that holds the executable,
+// else empty.
+std::filesystem::path DataFolderBeside(const std::filesystem::path& executable);
+
+void SetHostFolders(HostFolders folders);
+const HostFolders& CurrentHostFolders();
+
+// The host path to open a file of that name for reading: the first place
+// that holds it, or the name itself when none does.
+std::string FindFile(std::string_view name);
+
+// The host path to write a file of that name to. The configuration file goes
+// to the current folder when it is there (or the host has no user folder),
+// else to the user's configuration folder; every other name is written as
+// named.
+std::string FileForWriting(std::string_view name);
+
+// Replaces the file at path (the file a symbolic link there points to) with
+// bytes, or creates it: written to a new file in the same folder, flushed to
+// the disk, then renamed over the old one. On any failure the old file stays
+// as it was and no new file is left behind. Returns 0, or the errno value
+// that stopped it.
+int ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace machine

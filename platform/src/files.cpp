@@ -1,0 +1,139 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include "state.h"
+
+namespace machine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Anything of that name counts, not only a regular file: what cannot be
+// opened as a file is then refused when it is opened, not passed over.
+bool Holds(const fs::path& folder, std::string_view name) {
+  std::error_code error;
+  return !folder.empty() &&
+         fs::symlink_status(folder / name, error).type() != fs::file_type::not_found && !error;
+}
+
+bool IsBareName(std::string_view name) {
+  return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
+}
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+fs::path DataFolderBeside(const fs::path& executable) {
+  std::error_code error;
+  const fs::path folder = executable.parent_path();
+  const fs::path installed = folder.parent_path() / "share" / "bumpshow";
+  if (fs::is_directory(installed, error)) return installed;
+  // A build tree: the folder with the build's cache, and its run folder.
+  for (fs::path up = folder; !up.empty(); up = up.parent_path()) {
+    if (fs::exists(up / "CMakeCache.txt", error) && fs::is_directory(up / "run", error))
+      return up / "run";
+    if (up == up.root_path()) break;
+  }
+  return {};
+}
+
+HostFolders DefaultHostFolders() {
+  HostFolders folders;
+  const std::string config_home = EnvironmentValue("XDG_CONFIG_HOME");
+  const std::string home = EnvironmentValue("HOME");
+  // A relative XDG_CONFIG_HOME is to be ignored.
+  if (!config_home.empty() && config_home[0] == '/') {
+    folders.user_config = fs::path(config_home) / "bumpshow";
+  } else if (!home.empty()) {
+    folders.user_config = fs::path(home) / ".config" / "bumpshow";
+  }
+  const std::string data = EnvironmentValue("BUMPSHOW_DATA_DIR");
+  if (!data.empty()) {
+    folders.data = data;
+  } else {
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (!error) folders.data = DataFolderBeside(executable);
+  }
+  return folders;
+}
+
+void SetHostFolders(HostFolders folders) { detail::S().folders = std::move(folders); }
+
+const HostFolders& CurrentHostFolders() { return detail::S().folders; }
+
+std::string FindFile(std::string_view name) {
+  const HostFolders& folders = detail::S().folders;
+  const bool config = name == folders.config_name;
+  if (config && !folders.config_file.empty()) return folders.config_file.string();
+  if (!IsBareName(name) || Holds(".", name)) return std::string(name);
+  if (config && Holds(folders.user_config, name)) return (folders.user_config / name).string();
+  if (Holds(folders.data, name)) return (folders.data / name).string();
+  return std::string(name);
+}
+
+std::string FileForWriting(std::string_view name) {
+  const HostFolders& folders = detail::S().folders;
+  if (name != folders.config_name) return std::string(name);
+  if (!folders.config_file.empty()) return folders.config_file.string();
+  if (folders.user_config.empty() || Holds(".", name)) return std::string(name);
+  return (folders.user_config / name).string();
+}
+
+int ReplaceFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  std::error_code error;
+  fs::path target = path;
+  if (fs::is_symlink(path, error)) {
+    target = fs::canonical(path, error);
+    if (error) return error.value();
+  }
+  struct stat old {};
+  const bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode)) return EINVAL;
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+
+  fs::path temporary;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    temporary = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) +
+                          "-" + std::to_string(attempt) + ".tmp");
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt == 100)) return errno;
+  }
+  const auto fail = [&](int code) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(temporary.c_str());
+    return code;
+  };
+  if (replacing) ::fchmod(fd, old.st_mode & 07777);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(errno);
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail(errno);
+  const int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail(errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
+  // The rename itself reaches the disk with the folder.
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return 0;
+}
+
+}  // namespace machine

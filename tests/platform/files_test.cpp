@@ -1,0 +1,140 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/frontend.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Bytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine::ResetMachine();
+    for (const char* folder : {"cwd", "user", "data"}) fs::create_directories(root_ / folder);
+    root_.MakeCurrent();
+    fs::current_path(root_ / "cwd");
+    folders_.user_config = root_ / "user";
+    folders_.data = root_ / "data";
+  }
+  void TearDown() override { machine::ResetMachine(); }
+  void Put(const char* folder, const char* name) { WriteBytes(root_ / folder / name, {1}); }
+  std::string In(const char* folder, const char* name) { return (root_ / folder / name).string(); }
+
+  test_support::ScratchFolder root_;
+  machine::HostFolders folders_;
+};
+
+TEST_F(FilesTest, BareNamesAreLookedUpCurrentFolderFirst) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> held_by;
+    const char* found_in;  // nullptr: the name itself
+  };
+  const Case cases[] = {
+      {"MIDAS.CFG", {"cwd", "user", "data"}, nullptr},
+      {"MIDAS.CFG", {"user", "data"}, "user"},
+      {"MIDAS.CFG", {"data"}, "data"},
+      {"MIDAS.CFG", {}, nullptr},
+      {"image.vsp", {"cwd", "data"}, nullptr},
+      {"image.vsp", {"data"}, "data"},
+      // Only the configuration is looked for in the user's folder.
+      {"image.vsp", {"user"}, nullptr},
+      {"default.mod", {"user", "data"}, "data"},
+  };
+  machine::SetHostFolders(folders_);
+  for (const Case& c : cases) {
+    for (const char* folder : {"cwd", "user", "data"}) fs::remove(root_ / folder / c.name);
+    for (const char* folder : c.held_by) Put(folder, c.name);
+    EXPECT_EQ(machine::FindFile(c.name), c.found_in ? In(c.found_in, c.name) : c.name)
+        << c.name << " found in " << (c.found_in ? c.found_in : "none");
+  }
+}
+
+TEST_F(FilesTest, OtherNamesAndMachinesWithoutHostFoldersStayAsNamed) {
+  Put("data", "image.vsp");
+  Put("user", "MIDAS.CFG");
+  fs::create_directories(root_ / "data" / "sub");
+  Put("data", "sub/image.vsp");
+  // Until the host sets its folders: the current folder only, as on DOS.
+  EXPECT_EQ(machine::FindFile("image.vsp"), "image.vsp");
+  EXPECT_EQ(machine::FindFile("MIDAS.CFG"), "MIDAS.CFG");
+
+  machine::SetHostFolders(folders_);
+  EXPECT_EQ(machine::FindFile("sub/image.vsp"), "sub/image.vsp");
+  EXPECT_EQ(machine::FindFile(In("data", "image.vsp")), In("data", "image.vsp"));
+  // A FIFO in the current folder is found; opening it is the reader's business.
+  ASSERT_EQ(mkfifo("image.vsp", 0644), 0);
+  EXPECT_EQ(machine::FindFile("image.vsp"), "image.vsp");
+
+  machine::ResetMachine();
+  EXPECT_EQ(machine::FindFile("MIDAS.CFG"), "MIDAS.CFG");
+}
+
+TEST_F(FilesTest, TheConfigurationIsWrittenWhereItWillBeFoundFirst) {
+  machine::SetHostFolders(folders_);
+  EXPECT_EQ(machine::FileForWriting("MIDAS.CFG"), In("user", "MIDAS.CFG"));
+  EXPECT_EQ(machine::FileForWriting("image.vsp"), "image.vsp");
+  Put("cwd", "MIDAS.CFG");
+  EXPECT_EQ(machine::FileForWriting("MIDAS.CFG"), "MIDAS.CFG");
+
+  machine::HostFolders no_user = folders_;
+  no_user.user_config.clear();
+  fs::remove("MIDAS.CFG");
+  machine::SetHostFolders(no_user);
+  EXPECT_EQ(machine::FileForWriting("MIDAS.CFG"), "MIDAS.CFG");
+
+  // A file named on the command line is the configuration, wherever it is.
+  machine::HostFolders given = folders_;
+  given.config_file = root_ / "elsewhere.cfg";
+  Put("cwd", "MIDAS.CFG");
+  machine::SetHostFolders(given);
+  EXPECT_EQ(machine::FindFile("MIDAS.CFG"), given.config_file.string());
+  EXPECT_EQ(machine::FileForWriting("MIDAS.CFG"), given.config_file.string());
+  EXPECT_EQ(machine::FindFile("image.vsp"), "image.vsp");
+}
+
+TEST_F(FilesTest, TheDataFolderIsFoundBesideTheExecutable) {
+  const fs::path prefix = root_ / "prefix", build = root_ / "build";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share" / "bumpshow");
+  fs::create_directories(build / "run");
+  fs::create_directories(build / "demo" / "main");
+  WriteBytes(build / "CMakeCache.txt", {});
+  EXPECT_EQ(machine::DataFolderBeside(prefix / "bin" / "bumpshow"), prefix / "share" / "bumpshow");
+  EXPECT_EQ(machine::DataFolderBeside(build / "demo" / "main" / "bumpshow"), build / "run");
+  EXPECT_EQ(machine::DataFolderBeside(build / "run" / "sndconf"), build / "run");
+  EXPECT_EQ(machine::DataFolderBeside(root_ / "cwd" / "bumpshow"), fs::path());
+}
+
+TEST_F(FilesTest, ReplacingAFileKeepsItsRightsAndFollowsALink) {
+  const Bytes old_bytes(1000, 0xEE), new_bytes = {1, 2, 3};
+  WriteBytes("target.cfg", old_bytes);
+  fs::permissions("target.cfg", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("target.cfg", "MIDAS.CFG");
+  ASSERT_EQ(machine::ReplaceFile("MIDAS.CFG", new_bytes), 0);
+  EXPECT_TRUE(fs::is_symlink("MIDAS.CFG"));
+  EXPECT_EQ(ReadBytes("target.cfg"), new_bytes);
+  EXPECT_EQ(fs::status("target.cfg").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+
+  // What is not a regular file is not replaced.
+  fs::create_directories("folder.cfg");
+  EXPECT_NE(machine::ReplaceFile("folder.cfg", new_bytes), 0);
+  EXPECT_TRUE(fs::is_directory("folder.cfg"));
+  EXPECT_NE(machine::ReplaceFile("no-such-folder/MIDAS.CFG", new_bytes), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);
+}
+
+}  // namespace
