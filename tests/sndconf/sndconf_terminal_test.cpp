@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "support/files.h"
 #include "support/scratch_folder.h"
@@ -70,6 +72,10 @@ class TerminalSession {
     kill(pid, signal);
   }
 
+  // The cursor's line and column on the pane, "hidden" when it is.
+  std::string Cursor() {
+    return Tmux("display -p '#{?cursor_flag,#{cursor_y} #{cursor_x},hidden}'");
+  }
   std::string Screen(bool colours = false) {
     return Tmux(std::string("capture-pane -p") + (colours ? " -e" : ""));
   }
@@ -219,7 +225,7 @@ TEST_F(SndconfTerminalTest, SignalsEndTheProgramAndRestoreTheTerminal) {
 
 TEST_F(SndconfTerminalTest, SmallTerminalWaitsForAResize) {
   TerminalSession session(dir_.path(), "", 60, 20);
-  ASSERT_TRUE(session.WaitFor("This terminal is 60x20; the program needs at least 80x25."))
+  ASSERT_TRUE(session.WaitFor("This terminal is 60x20; the program needs at least 80x24."))
       << session.Screen();
   session.Keys("Escape");  // not taken while the screen cannot be seen
   session.Resize(100, 30);
@@ -232,6 +238,45 @@ TEST_F(SndconfTerminalTest, SmallTerminalWaitsForAResize) {
   const Bytes expected = {0x00, 0x00, 0x01, 0x00, 0x30, 0x02, 0xFF,
                           0xFF, 0xFF, 0xFF, 0x44, 0xAC, 0x09, 0x00};
   EXPECT_EQ(ReadBytes(session.UserConfig()), expected);
+}
+
+TEST_F(SndconfTerminalTest, DialogFitsTwentyFourRowsAndIsCentredInLargerTerminals) {
+  const std::string title = std::string(20, ' ') + "MIDAS Sound System v0.40a configuration";
+  const std::string hint =
+      std::string(12, ' ') + "Use arrows to select, Enter to confirm or Esc to cancel";
+  struct Case {
+    int columns, rows;
+    int top, left;  // where the text screen's first cell shows
+  } const cases[] = {{80, 24, 0, 0}, {120, 40, 7, 20}};
+  for (const Case& c : cases) {
+    TerminalSession session(dir_.path(), "song.mod", c.columns, c.rows);
+    ASSERT_TRUE(session.WaitFor("Select Sound Card")) << session.Screen();
+    std::vector<std::string> lines;
+    std::istringstream in(session.Screen());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.rows)) << session.Screen();
+    // Rows 1 and 24 of the text screen, and nothing above.
+    EXPECT_EQ(lines[c.top], std::string(c.left, ' ') + title) << c.columns;
+    EXPECT_EQ(lines[c.top + 23], std::string(c.left, ' ') + hint) << c.columns;
+    for (int row = 0; row < c.top; ++row) EXPECT_EQ(lines[row], "") << c.columns << " " << row;
+    session.Keys("Escape");
+    EXPECT_EQ(session.ExitStatus(), 1);
+  }
+}
+
+TEST_F(SndconfTerminalTest, TextReachingTheBottomRowKeepsTheCursorInViewAtTwentyFourRows) {
+  TerminalSession session(dir_.path(), "song.mod", 80, 24);
+  ASSERT_TRUE(session.WaitFor("Select Sound Card")) << session.Screen();
+  session.Keys("Down Enter");  // No Sound
+  ASSERT_TRUE(session.WaitFor("Playing - press Enter to stop")) << session.Screen();
+  // The typed keys show below it: 22 lines and a bit reach the last row,
+  // where the cursor then stands; the first row goes out of view.
+  session.Type(std::string(22 * 80 + 5, 'x'));
+  ASSERT_TRUE(session.WaitFor(std::string(80, 'x') + "\nxxxxx\n")) << session.Screen();
+  EXPECT_EQ(session.Cursor(), "23 5\n") << session.Screen();
+  EXPECT_EQ(session.Screen().substr(0, 30), "Playing - press Enter to stop\n");
+  session.Keys("Enter");
+  EXPECT_EQ(session.ExitStatus(), 0);
 }
 
 }  // namespace

@@ -34,7 +34,33 @@ void UseUtf8Locale() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+bool BlankRow(const std::uint8_t* text, int row) {
+  for (int column = 0; column < kTextColumns; ++column) {
+    const std::uint8_t c = text[(row * kTextColumns + column) * 2];
+    if (c != ' ' && c != 0 && c != 0xFF) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+TextView ChooseView(int terminal_rows, int terminal_columns, const std::uint8_t* text,
+                    int cursor_row) {
+  TextView view;
+  if (terminal_rows < kLeastRows || terminal_columns < kTextColumns) return view;
+  view.fits = true;
+  view.left = (terminal_columns - kTextColumns) / 2;
+  if (terminal_rows >= kTextRows) {
+    view.rows = kTextRows;
+    view.top = (terminal_rows - kTextRows) / 2;
+    return view;
+  }
+  view.rows = kLeastRows;
+  const int last = kTextRows - 1;
+  const bool bottom_shown = cursor_row == last || (cursor_row != 0 && !BlankRow(text, last));
+  view.first_row = bottom_shown ? 1 : 0;
+  return view;
+}
 
 void TerminalScreen::Start() {
   if (started_) return;
@@ -68,16 +94,14 @@ void TerminalScreen::Stop() {
 }
 
 void TerminalScreen::CheckSize() {
-  int rows = 0;
-  int columns = 0;
-  getmaxyx(stdscr, rows, columns);
-  too_small_ = rows < kTextRows || columns < kTextColumns;
+  getmaxyx(stdscr, terminal_rows_, terminal_columns_);
+  too_small_ = !ChooseView(terminal_rows_, terminal_columns_, TextMemory(), CursorRow()).fits;
   valid_ = false;
   erase();
   if (too_small_) {
     curs_set(0);
-    mvprintw(0, 0, "This terminal is %dx%d; the program needs at least %dx%d.", columns, rows,
-             kTextColumns, kTextRows);
+    mvprintw(0, 0, "This terminal is %dx%d; the program needs at least %dx%d.", terminal_columns_,
+             terminal_rows_, kTextColumns, kLeastRows);
     mvprintw(1, 0, "Enlarge it to go on, or press Ctrl+C to quit.");
   }
   refresh();
@@ -85,16 +109,19 @@ void TerminalScreen::CheckSize() {
 
 void TerminalScreen::DrawCells() {
   const std::uint8_t* text = TextMemory();
-  for (int i = 0; i < kTextColumns * kTextRows; ++i) {
-    const std::uint8_t character = text[i * 2];
-    const std::uint8_t attribute = text[i * 2 + 1];
-    if (valid_ && shown_[i * 2] == character && shown_[i * 2 + 1] == attribute) continue;
-    const CellStyle style = colours_->Style(attribute);
-    const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(character)), 0};
-    int pair = style.pair;
-    cchar_t cell;
-    setcchar(&cell, glyph, style.attributes, static_cast<short>(pair), &pair);
-    mvadd_wch(i / kTextColumns, i % kTextColumns, &cell);
+  for (int row = view_.first_row; row < view_.first_row + view_.rows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      const int i = row * kTextColumns + column;
+      const std::uint8_t character = text[i * 2];
+      const std::uint8_t attribute = text[i * 2 + 1];
+      if (valid_ && shown_[i * 2] == character && shown_[i * 2 + 1] == attribute) continue;
+      const CellStyle style = colours_->Style(attribute);
+      const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(character)), 0};
+      int pair = style.pair;
+      cchar_t cell;
+      setcchar(&cell, glyph, style.attributes, static_cast<short>(pair), &pair);
+      mvadd_wch(view_.top + row - view_.first_row, view_.left + column, &cell);
+    }
   }
   std::memcpy(shown_.data(), text, kTextBytes);
   valid_ = true;
@@ -104,13 +131,20 @@ void TerminalScreen::Present() {
   if (!started_ || too_small_) return;
   const std::uint64_t fingerprint = ScreenFingerprint();
   if (valid_ && fingerprint == shown_fingerprint_) return;
-  if (!valid_) clearok(curscr, TRUE);
-  DrawCells();
   const int row = CursorRow();
   const int column = CursorColumn();
-  if (row >= 0 && row < kTextRows && column >= 0 && column < kTextColumns) {
+  const TextView view = ChooseView(terminal_rows_, terminal_columns_, TextMemory(), row);
+  if (view != view_) {
+    view_ = view;
+    valid_ = false;
+    erase();
+  }
+  if (!valid_) clearok(curscr, TRUE);
+  DrawCells();
+  if (row >= view_.first_row && row < view_.first_row + view_.rows && column >= 0 &&
+      column < kTextColumns) {
     curs_set(1);
-    move(row, column);
+    move(view_.top + row - view_.first_row, view_.left + column);
   } else {
     curs_set(0);
   }

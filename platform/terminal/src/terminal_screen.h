@@ -11,6 +11,23 @@
 
 namespace machine::terminal {
 
+// Which text rows a terminal shows, and where. At least 80x25, the whole
+// screen, centred. At 24 rows, one row is left out: the bottom one while it
+// holds only blanks and the cursor is not on it, else the top one (text has
+// reached the bottom, as when lines scroll), unless the cursor is on the top
+// row.
+struct TextView {
+  bool fits = false;  // the terminal is at least 80x24
+  int first_row = 0;  // the first text row shown
+  int rows = 0;       // how many are shown
+  int top = 0;        // the terminal row and column of the first cell shown
+  int left = 0;
+  friend bool operator==(const TextView&, const TextView&) = default;
+};
+inline constexpr int kLeastRows = kTextRows - 1;
+TextView ChooseView(int terminal_rows, int terminal_columns, const std::uint8_t* text,
+                    int cursor_row);
+
 class TerminalScreen {
  public:
   TerminalScreen() = default;
@@ -38,6 +55,9 @@ class TerminalScreen {
 
   bool started_ = false;
   bool too_small_ = false;
+  int terminal_rows_ = 0;
+  int terminal_columns_ = 0;
+  TextView view_;  // as last drawn
   bool valid_ = false;
   std::uint64_t shown_fingerprint_ = 0;
   std::array<std::uint8_t, kTextBytes> shown_{};
