@@ -18,22 +18,32 @@ Page RandomPage() {
   return page;
 }
 
+// The paths the processor has, each with the fades the show uses most.
+void PathsAndFades(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"avx2", "fade"});
+  for (auto path : {screen::BlurFadePath::kGeneric, screen::BlurFadePath::kAvx2}) {
+    if (!screen::BlurFadePathAvailable(path)) continue;
+    for (int fade : {0, 1, 3}) b->Args({static_cast<int>(path), fade});
+  }
+}
+
 void BM_BlurFadeInPlace(benchmark::State& state) {
   const Page start = RandomPage();
   Page page = start;
-  const auto fade = static_cast<std::uint8_t>(state.range(0));
+  const auto path = static_cast<screen::BlurFadePath>(state.range(0));
+  const auto fade = static_cast<std::uint8_t>(state.range(1));
   int passes = 0;
   for (auto _ : state) {
     // Refresh the page now and then so the values do not all sink to 0.
     if (++passes % 64 == 0) page = start;
-    screen::BlurFadePage(page.data(), page.data(), fade);
+    screen::BlurFadePage(page.data(), page.data(), fade, path);
     benchmark::DoNotOptimize(page.data());
   }
   state.counters["ns_per_pixel"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * 63361,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BlurFadeInPlace)->Arg(0)->Arg(1)->Arg(3);
+BENCHMARK(BM_BlurFadeInPlace)->Apply(PathsAndFades);
 
 void BM_BlurFadeSeparate(benchmark::State& state) {
   const Page source = RandomPage();

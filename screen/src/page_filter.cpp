@@ -3,13 +3,12 @@
 #include <cstring>
 #include <type_traits>
 
+#include "page_filter_paths.h"
+
 namespace screen {
+namespace page_filter {
 namespace {
 
-// The pass covers pixels kFirst..kLast: every row but the first and last,
-// and the last row's first pixel.
-constexpr int kFirst = kWidth;
-constexpr int kLast = kPageBytes - kWidth;
 // Offsets of the neighbours above; those below are their negatives.
 constexpr int kUpLeft = -kWidth - 1;
 constexpr int kUp = -kWidth;
@@ -83,17 +82,21 @@ inline T Fade(T v, unsigned fade) {
   }
 }
 
-void EdgePixel(const std::uint8_t* source, std::uint8_t* destination, int i, unsigned fade) {
+inline void EdgePixel(const std::uint8_t* source, std::uint8_t* destination, int i, unsigned fade) {
   const unsigned n = At(source, i + kUpLeft) + At(source, i + kUp) + At(source, i + kUpRight) +
                      At(source, i - 1) + At(source, i + 1) + At(source, i - kUpRight) +
                      At(source, i - kUp) + At(source, i - kUpLeft);
   destination[i] = static_cast<std::uint8_t>(Fade((8 * source[i] + n) >> 4, fade));
 }
 
+}  // namespace
+
 void EdgePixels(const std::uint8_t* source, std::uint8_t* destination, int begin, int end,
                 unsigned fade) {
   for (int i = begin; i < end; ++i) EdgePixel(source, destination, i, fade);
 }
+
+namespace {
 
 // Every pixel reads only the source: one vector of pixels at a time.
 void BlurSeparate(const std::uint8_t* source, std::uint8_t* destination, unsigned fade) {
@@ -227,13 +230,32 @@ void BlurInPlace(std::uint8_t* page, unsigned fade) {
 }
 
 }  // namespace
+}  // namespace page_filter
+
+bool BlurFadePathAvailable(BlurFadePath path) {
+#if PAGE_FILTER_X86
+  if (path == BlurFadePath::kAvx2) return page_filter::HasAvx2();
+#endif
+  return path == BlurFadePath::kGeneric;
+}
+
+void BlurFadePage(const std::uint8_t* source, ScreenPage destination, std::uint8_t fade,
+                  [[maybe_unused]] BlurFadePath path) {
+  if (source != destination) {
+    page_filter::BlurSeparate(source, destination, fade);
+#if PAGE_FILTER_X86
+  } else if (path == BlurFadePath::kAvx2) {
+    page_filter::BlurInPlaceAvx2(destination, fade);
+#endif
+  } else {
+    page_filter::BlurInPlace(destination, fade);
+  }
+}
 
 void BlurFadePage(const std::uint8_t* source, ScreenPage destination, std::uint8_t fade) {
-  if (source == destination) {
-    BlurInPlace(destination, fade);
-  } else {
-    BlurSeparate(source, destination, fade);
-  }
+  static const BlurFadePath fastest =
+      BlurFadePathAvailable(BlurFadePath::kAvx2) ? BlurFadePath::kAvx2 : BlurFadePath::kGeneric;
+  BlurFadePage(source, destination, fade, fastest);
 }
 
 void DrawDisc(std::int16_t x, std::int16_t y, std::uint8_t colour) {

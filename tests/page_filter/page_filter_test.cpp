@@ -10,6 +10,7 @@
 namespace {
 
 using screen::BlurFadePage;
+using screen::BlurFadePath;
 using screen::kPageBytes;
 using screen::kWidth;
 using Page = std::vector<std::uint8_t>;  // exactly 64000 bytes, so ASan sees any overrun
@@ -38,9 +39,20 @@ Page Block(std::uint8_t value) {
   return page;
 }
 
-void Passes(Page& page, int count, std::uint8_t fade) {
-  for (int k = 0; k < count; ++k) BlurFadePage(page.data(), page.data(), fade);
-}
+// Every test runs on each path the processor has.
+class BlurFadePageTest : public testing::TestWithParam<BlurFadePath> {
+ protected:
+  void SetUp() override {
+    if (!screen::BlurFadePathAvailable(GetParam())) GTEST_SKIP() << "not on this processor";
+  }
+  void Pass(const Page& source, Page& destination, std::uint8_t fade) {
+    BlurFadePage(source.data(), destination.data(), fade, GetParam());
+  }
+  void Passes(Page& page, int count, std::uint8_t fade) {
+    for (int k = 0; k < count; ++k) BlurFadePage(page.data(), page.data(), fade, GetParam());
+  }
+  void ExpectMatchesReference(const Page& page, std::uint8_t fade);
+};
 
 struct Expected {
   int x, y, value;
@@ -55,7 +67,7 @@ void ExpectOnly(const Page& page, const std::vector<Expected>& expected) {
         << "column " << i % 320 << " row " << i / 320;
 }
 
-TEST(BlurFadePage, SingleBrightPixelInPlace) {
+TEST_P(BlurFadePageTest, SingleBrightPixelInPlace) {
   for (const auto& [fade, expected] :
        std::vector<std::pair<std::uint8_t, std::vector<Expected>>>{{1,
                                                                     {{159, 99, 14},
@@ -93,7 +105,7 @@ TEST(BlurFadePage, SingleBrightPixelInPlace) {
   }
 }
 
-TEST(BlurFadePage, BlockCentreInPlace) {
+TEST_P(BlurFadePageTest, BlockCentreInPlace) {
   struct Case {
     std::uint8_t value, fade;
     int passes, centre;
@@ -118,7 +130,7 @@ TEST(BlurFadePage, BlockCentreInPlace) {
   EXPECT_EQ(ones, Zero());
 }
 
-TEST(BlurFadePage, ZeroAndUniformPages) {
+TEST_P(BlurFadePageTest, ZeroAndUniformPages) {
   Page zero = Zero();
   for (std::uint8_t fade : {0, 3, 255}) Passes(zero, 1, fade);
   EXPECT_EQ(zero, Zero());
@@ -126,9 +138,9 @@ TEST(BlurFadePage, ZeroAndUniformPages) {
   // Apart from a separate destination, a uniform area keeps its value at fade 0.
   const Page uniform(kPageBytes, 90);
   Page out(kPageBytes, 7);
-  BlurFadePage(uniform.data(), out.data(), 0);
+  Pass(uniform, out, 0);
   EXPECT_EQ(out[At(160, 100)], 90);
-  BlurFadePage(uniform.data(), out.data(), 4);
+  Pass(uniform, out, 4);
   EXPECT_EQ(out[At(160, 100)], 86);
   // The first row and the pixels after row 199's first are not written.
   for (int i = 0; i < 320; ++i) ASSERT_EQ(out[static_cast<std::size_t>(i)], 7) << i;
@@ -138,17 +150,17 @@ TEST(BlurFadePage, ZeroAndUniformPages) {
   EXPECT_EQ(out[63680], (4 * 90 + (6 * 90) / 2) / 8 - 4);
 }
 
-void ExpectMatchesReference(const Page& page, std::uint8_t fade) {
+void BlurFadePageTest::ExpectMatchesReference(const Page& page, std::uint8_t fade) {
   Page want(kPageBytes, 0x5A);
   Page got(kPageBytes, 0x5A);
   ReferenceBlurFade(page.data(), want.data(), fade);
-  BlurFadePage(page.data(), got.data(), fade);
+  Pass(page, got, fade);
   ASSERT_EQ(got, want) << "separate destination";
 
   Page in_place_want = page;
   ReferenceBlurFade(in_place_want.data(), in_place_want.data(), fade);
   Page in_place = page;
-  BlurFadePage(in_place.data(), in_place.data(), fade);
+  Passes(in_place, 1, fade);
   ASSERT_EQ(in_place, in_place_want) << "in place";
   if (fade >= 1 && fade <= 127) {
     for (int i = 320; i <= 63680; ++i)
@@ -156,7 +168,7 @@ void ExpectMatchesReference(const Page& page, std::uint8_t fade) {
   }
 }
 
-TEST(BlurFadePage, MatchesReferenceOnRandomPages) {
+TEST_P(BlurFadePageTest, MatchesReferenceOnRandomPages) {
   std::mt19937 rng(1234);
   for (int round = 0; round < 24; ++round) {
     // Noise, flat areas and extremes, so both the fade and the carry of
@@ -175,7 +187,7 @@ TEST(BlurFadePage, MatchesReferenceOnRandomPages) {
   }
 }
 
-TEST(BlurFadePage, MatchesReferenceWhereTheChainKeepsItsStart) {
+TEST_P(BlurFadePageTest, MatchesReferenceWhereTheChainKeepsItsStart) {
   // With a fade this large a flat page makes the chain of left neighbours
   // swing between two values, so it never forgets where it started.
   for (const auto& [value, fade] :
@@ -184,6 +196,28 @@ TEST(BlurFadePage, MatchesReferenceWhereTheChainKeepsItsStart) {
     ExpectMatchesReference(Page(kPageBytes, value), fade);
   }
 }
+
+TEST_P(BlurFadePageTest, MatchesReferencePassAfterPass) {
+  // Repeated passes smooth noise into wide flat areas and, with a fade,
+  // fields of small values where the chain keeps its start for long.
+  std::mt19937 rng(99);
+  for (std::uint8_t fade : {0, 1, 3}) {
+    Page page(kPageBytes);
+    for (auto& b : page) b = static_cast<std::uint8_t>(rng());
+    Page want = page;
+    for (int pass = 1; pass <= 40; ++pass) {
+      ReferenceBlurFade(want.data(), want.data(), fade);
+      Passes(page, 1, fade);
+      ASSERT_EQ(page, want) << "fade " << int{fade} << " pass " << pass;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BlurFadePageTest,
+                         testing::Values(BlurFadePath::kGeneric, BlurFadePath::kAvx2),
+                         [](const testing::TestParamInfo<BlurFadePath>& param) {
+                           return param.param == BlurFadePath::kAvx2 ? "Avx2" : "Generic";
+                         });
 
 TEST(DrawDisc, FillsItsRowsOnTheWorkPage) {
   Page page = Zero();
