@@ -1,0 +1,174 @@
+// Module.host for the real-time frontend: what the machine calls for its
+// picture, sound, keys and waits (platform/web/src/host_calls.h).
+//
+//   waitFrame()              a promise of the next animation frame
+//   sleep(ms)                a promise of a timer (0: the next task)
+//   nextKey()                -1, a Unicode character, or 0x10000 + a key below
+//   present(rgba, w, h, first, last)   a picture; rows first..last-1 changed
+//   audioOpen(rate, channels, bits), audioWrite(bytes), audioClose()
+//   audioHeard()             the stream frame heard now, -1 when none plays
+//   finished()               the program has ended
+'use strict';
+
+// Keys without a character, in the machine's order (web::Key).
+const kKeyBase = 0x10000;
+const kSpecialKeys = ['Escape', 'Enter', 'Backspace', 'Tab', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
+  'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete'];
+
+// Yields to the event loop without a timer's minimum delay.
+function nextTask() {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(0);
+  });
+}
+
+class BumpshowHost {
+  // canvas: where the screen is drawn; audio: a running AudioContext with
+  // the worklet module loaded, or null for no sound.
+  constructor(canvas, audio, onFinished) {
+    this.canvas = canvas;
+    this.context2d = canvas.getContext('2d');
+    this.offscreen = document.createElement('canvas');
+    this.audio = audio;
+    this.onFinished = onFinished;
+    this.keys = [];
+    this.node = null;
+    // Figures the page shows and the tests read.
+    this.presented = 0;
+    this.lateChunks = 0;
+    this.refreshBusyMs = [];  // main-thread time of the program per frame
+    this.resumedAt = null;
+    this.picture = null;
+    window.addEventListener('resize', () => this.redraw());
+  }
+
+  waitFrame() {
+    const now = performance.now();
+    if (this.resumedAt !== null) this.refreshBusyMs.push(now - this.resumedAt);
+    return new Promise((resolve) => requestAnimationFrame(() => {
+      this.resumedAt = performance.now();
+      resolve();
+    }));
+  }
+
+  sleep(ms) {
+    this.resumedAt = null;
+    if (ms <= 0) return nextTask();
+    return new Promise((resolve) => setTimeout(resolve, ms));
+  }
+
+  // A keydown event: true when the machine takes it.
+  keyDown(event) {
+    if (event.ctrlKey || event.metaKey || event.altKey) return false;
+    const special = kSpecialKeys.indexOf(event.key);
+    if (special >= 0) {
+      this.keys.push(kKeyBase + special + 1);
+      return true;
+    }
+    const chars = Array.from(event.key);
+    if (chars.length !== 1) return false;
+    this.keys.push(chars[0].codePointAt(0));
+    return true;
+  }
+
+  quit() { this.keys.push(kKeyBase + 1); }
+
+  nextKey() { return this.keys.length > 0 ? this.keys.shift() : -1; }
+
+  present(rgba, width, height, first, last) {
+    if (!this.picture || this.picture.width !== width || this.picture.height !== height) {
+      this.offscreen.width = width;
+      this.offscreen.height = height;
+      this.picture = { width, height };
+      first = 0;
+      last = height;
+      this.fitCanvas();
+    }
+    const image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length),
+      width, height);
+    this.offscreen.getContext('2d').putImageData(image, 0, 0, 0, first, width, last - first);
+    this.redraw();
+    ++this.presented;
+  }
+
+  // Sharp pixels: the picture enlarged by a whole number to at least the
+  // canvas's size on the screen, which the browser then scales smoothly.
+  fitCanvas() {
+    if (!this.picture) return;
+    const { width, height } = this.picture;
+    const box = this.canvas.getBoundingClientRect();
+    const scale = window.devicePixelRatio || 1;
+    const k = Math.max(1, Math.ceil(Math.max(box.width * scale / width, box.height * scale / height)));
+    if (this.canvas.width !== width * k || this.canvas.height !== height * k) {
+      this.canvas.width = width * k;
+      this.canvas.height = height * k;
+    }
+  }
+
+  redraw() {
+    if (!this.picture) return;
+    this.fitCanvas();
+    this.context2d.imageSmoothingEnabled = false;
+    this.context2d.drawImage(this.offscreen, 0, 0, this.canvas.width, this.canvas.height);
+  }
+
+  audioOpen(rate, channels, bits) {
+    this.audioClose();
+    if (!this.audio) return;
+    this.node = new AudioWorkletNode(this.audio, 'machine-output', {
+      numberOfInputs: 0,
+      outputChannelCount: [2],
+      processorOptions: { channels, bits, ratio: rate / this.audio.sampleRate },
+    });
+    this.rate = rate;
+    this.ratio = rate / this.audio.sampleRate;
+    this.frameBytes = channels * bits / 8;
+    this.written = 0;
+    this.anchor = null;
+    this.node.port.onmessage = (e) => {
+      if (e.data.type === 'anchor') this.anchor = e.data;
+      if (e.data.type === 'late') ++this.lateChunks;
+    };
+    this.node.connect(this.audio.destination);
+  }
+
+  audioWrite(bytes) {
+    if (!this.node) return;
+    this.written += bytes.length / this.frameBytes;
+    this.node.port.postMessage(bytes.buffer, [bytes.buffer]);
+  }
+
+  audioClose() {
+    if (!this.node) return;
+    this.node.port.postMessage('stop');
+    this.node.disconnect();
+    this.node = null;
+  }
+
+  audioHeard() {
+    if (!this.node || this.audio.state !== 'running') return -1;
+    if (!this.anchor) return 0;
+    // The context's time at the speaker now, and from it the stream's frame.
+    const stamp = this.audio.getOutputTimestamp();
+    const seconds = stamp.performanceTime > 0
+      ? stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000
+      : this.audio.currentTime;
+    const heard = this.anchor.stream + (seconds * this.audio.sampleRate - this.anchor.frame) * this.ratio;
+    return Math.max(0, Math.min(heard, this.written));
+  }
+
+  finished() {
+    this.audioClose();
+    if (this.onFinished) this.onFinished();
+  }
+
+  // Main-thread time per refresh in milliseconds: mean, 95th percentile, max.
+  busyFigures() {
+    const t = this.refreshBusyMs.slice().sort((a, b) => a - b);
+    if (t.length === 0) return null;
+    const mean = t.reduce((a, b) => a + b, 0) / t.length;
+    return { frames: t.length, mean, p95: t[Math.floor(t.length * 0.95)], max: t[t.length - 1] };
+  }
+}
