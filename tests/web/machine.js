@@ -1,0 +1,70 @@
+// What the web tests share: the page's program under node, and the native
+// capture tool's output for the same runs.
+'use strict';
+
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const site = process.env.BUMPSHOW_SITE;
+const capture = process.env.BUMPSHOW_CAPTURE;
+const runDir = process.env.BUMPSHOW_RUN_DIR;
+if (!site || !capture || !runDir) {
+  throw new Error('BUMPSHOW_SITE, BUMPSHOW_CAPTURE and BUMPSHOW_RUN_DIR must be set (tests/web/run sets them)');
+}
+
+const kParts = ['spiral', 'light', 'discs', 'object', 'orbit', 'splats', 'plasma', 'cloud', 'credits'];
+
+// One instance of the page's program for every run, as the page keeps one.
+let machine = null;
+
+// Runs a part (or "show") with the page's program on the virtual clock:
+// its checksum lines and, with samples, every sample it made.
+async function webCheck(part, time = [12, 0, 0], samples = null) {
+  if (!machine) {
+    const createBumpshow = require(path.join(site, 'bumpshow.js'));
+    machine = createBumpshow({
+      locateFile: (file) => path.join(site, file), print: () => {}, printErr: () => {},
+    });
+  }
+  const m = await machine;
+  const lines = [];
+  m.host = {
+    checkLine: (line) => lines.push(line),
+    sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+  };
+  if (samples) m.host.samples = samples;
+  const code = await m.ccall('bumpshow_check', 'number',
+    ['string', 'string', 'number', 'number', 'number'], ['default.mod', part, ...time],
+    { async: true });
+  return { code, lines };
+}
+
+// The native capture tool's checksum lines for the same run, and with wav
+// the bytes of the WAV's data chunk.
+function nativeCheck(part, time = '12:00:00', wav = false) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bumpshow-native-'));
+  try {
+    const args = ['--time', time, '--checksums', path.join(dir, 'sums.txt')];
+    if (part !== 'show') args.push('--only', part);
+    if (wav) args.push('--wav', path.join(dir, 'sound.wav'));
+    execFileSync(capture, [...args, 'default.mod'], { cwd: runDir, stdio: ['ignore', 'ignore', 'pipe'] });
+    const lines = fs.readFileSync(path.join(dir, 'sums.txt'), 'utf8').split('\n').filter((l) => l);
+    return { lines, data: wav ? wavData(fs.readFileSync(path.join(dir, 'sound.wav'))) : null };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+function wavData(file) {
+  for (let at = 12; at + 8 <= file.length;) {
+    const id = file.toString('latin1', at, at + 4);
+    const size = file.readUInt32LE(at + 4);
+    if (id === 'data') return file.subarray(at + 8, at + 8 + size);
+    at += 8 + size + (size & 1);
+  }
+  throw new Error('no data chunk in the WAV');
+}
+
+module.exports = { site, kParts, webCheck, nativeCheck };
