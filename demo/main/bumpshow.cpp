@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "demo/show.h"
+#include "icon/bumpshow_icon.h"
 #include "platform/files.h"
 #include "platform/host_options.h"
 #include "platform/run.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   options.title = "BUMPSHOW";
   options.program_name = "bumpshow";
   options.escape_quits = true;
+  options.icon = {icon::kSize, icon::kSize, icon::kRgba};
   machine::AddWindowOptions(command_line, options);
   const std::vector<std::string> arguments = machine::TakeHostOptions(command_line, argc, argv);
   machine::SetHostFolders(folders);

@@ -1,0 +1,28 @@
+// RGB images for the icons: a crop and a sharp rescale.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace icon_image {
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // rows top to bottom, 3 bytes a pixel
+};
+
+struct Box {
+  int x, y, width, height;
+};
+
+// The box of an RGB picture width pixels wide.
+Image Crop(std::span<const std::uint8_t> rgb, int width, const Box& box);
+
+// Enlarged by the smallest whole numbers that reach the target size, each
+// pixel repeated, then brought to it by averaging over the area each target
+// pixel covers: sharp edges, no ringing.
+Image ScaleSharp(const Image& image, int width, int height);
+
+}  // namespace icon_image
