@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
   options.title = "SNDCONF";
   options.program_name = "sndconf";
   options.escape_quits = false;
+  options.pause_keys = false;
   machine::AddWindowOptions(command_line, options);
   std::vector<std::string> arguments = machine::TakeHostOptions(command_line, argc, argv);
   machine::SetHostFolders(folders);

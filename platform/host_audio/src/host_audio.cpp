@@ -68,7 +68,12 @@ void HostAudio::Open(const AudioFormat& format, AudioSource source) {
     }
     warned = true;
   }
-  if (device_) SDL_PauseAudioDevice(device_, 0);
+  if (device_) SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+}
+
+void HostAudio::Pause(bool paused) {
+  paused_ = paused;
+  if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 void HostAudio::Lock() {

@@ -27,6 +27,9 @@ class HostAudio {
   void Unlock();
   void Close();
   bool IsOpen() const { return device_ != 0; }
+  // While paused the source is not called and the output is silent; kept
+  // across Open.
+  void Pause(bool paused);
 
  private:
   static void Callback(void* self, std::uint8_t* stream, int length);
@@ -36,6 +39,7 @@ class HostAudio {
   AudioSource source_;
   std::uint32_t device_ = 0;  // SDL_AudioDeviceID
   bool subsystem_ = false;
+  bool paused_ = false;
 };
 
 }  // namespace machine
