@@ -29,6 +29,8 @@ text frames) and frames.tsv (number, milliseconds, mode, what ended the frame).
   --video FILE          encode the frames and the sound with ffmpeg
   --checksums FILE      a line a frame: number, milliseconds, mode and the
                         CRC-32 of the screen memory (and DAC); "done" last
+  -h, --help            show this help and exit
+  --version             show the version and exit
 )";
 
 int Fail(const std::string& message, int code) {
