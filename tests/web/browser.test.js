@@ -137,3 +137,23 @@ test('Esc ends the show during a hold of the credits screen', async () => {
   assert.deepStrictEqual(errors, []);
   await page.close();
 });
+
+test('a module dropped on the page is the one played', async () => {
+  const { page, errors } = await open('');
+  const printed = [];
+  page.on('console', (m) => printed.push(m.text()));
+  await page.waitForFunction(() => window.bumpshow.state === 'ready', { timeout: 60000 });
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(['not a module'], 'junk.mod'));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+  });
+  await page.waitForFunction(() => document.getElementById('module-name').textContent === 'junk.mod');
+  await page.click('#overlay');
+  // The sound kit refuses it: its message on the text screen, code 1.
+  await page.waitForFunction(() => window.bumpshow.state === 'ended', { timeout: 30000 });
+  assert.ok(printed.some((line) => line.startsWith('MIDAS Error: ')), printed.join('\n'));
+  assert.match(await page.$eval('#status', (e) => e.textContent), /code 1/);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});

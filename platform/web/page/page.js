@@ -74,7 +74,8 @@
 
   function ended(code, host, parts) {
     const figures = host.busyFigures();
-    let text = code === 2 ? `No part "${params.get('only')}" (parts: ${parts})` : 'The show has ended';
+    let text = code === 2 ? `No part "${params.get('only')}" (parts: ${parts})`
+      : code === 0 ? 'The show has ended' : `The show ended with code ${code}`;
     if (figures) {
       text += ` · main thread ${figures.mean.toFixed(2)} ms a refresh (95%: ` +
         `${figures.p95.toFixed(2)}, max ${figures.max.toFixed(1)}) · late audio: ${host.lateChunks}`;
