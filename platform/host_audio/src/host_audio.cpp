@@ -65,7 +65,12 @@ bool HostAudio::OpenDevice(const AudioFormat& format, const char* name) {
 void HostAudio::Open(const AudioFormat& format, AudioSource source) {
   Close();
   source_ = std::move(source);
-  {
+  static bool warned = false;
+  if (NoSound()) {
+    // A machine without a sound card needs no host output: the dummy
+    // driver below, without a word.
+    warned = true;
+  } else {
     QuietStderr quiet;
     subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     // A driver that lists no output device will not open one either.
@@ -78,7 +83,6 @@ void HostAudio::Open(const AudioFormat& format, AudioSource source) {
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    static bool warned = false;
     if (subsystem_ && OpenDevice(format, nullptr)) {
       if (!warned && ChosenDevice().empty()) {
         std::fprintf(stderr, "%s: no audio device; playing silently\n", program_name_.c_str());
