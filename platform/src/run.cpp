@@ -51,7 +51,8 @@ std::string TextScreenAsUtf8() {
   return out;
 }
 
-int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& program) {
+int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& program,
+               std::FILE* screen_out) {
   InstallFrontend(std::move(frontend));
   struct sigaction action = {};
   action.sa_handler = OnSignal;
@@ -73,10 +74,10 @@ int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& p
   RunExitActions(code);
   CurrentFrontend().Finish();
   InstallFrontend(std::make_unique<VirtualFrontend>());  // closes the host's window or terminal
-  if (VideoMode() == kModeText) {
+  if (screen_out != nullptr && VideoMode() == kModeText) {
     std::string screen = TextScreenAsUtf8();
-    std::fwrite(screen.data(), 1, screen.size(), stdout);
-    std::fflush(stdout);
+    std::fwrite(screen.data(), 1, screen.size(), screen_out);
+    std::fflush(screen_out);
   }
   return code;
 }

@@ -230,7 +230,7 @@ fs::path OnPath(const std::string& program) {
 std::vector<std::vector<std::uint8_t>> Gray(const fs::path& dir, const fs::path& ffmpeg,
                                             const std::string& input, bool image) {
   const std::string filter =
-      std::string(image ? "scale=960:720:flags=neighbor," : "") + "scale=240:180:flags=area";
+      std::string(image ? "scale=1440:1080:flags=neighbor," : "") + "scale=240:180:flags=area";
   const auto result =
       RunIn(dir, {ffmpeg.string(), "-v", "error", "-i", input, "-vf", filter, "-fps_mode",
                   "passthrough", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
@@ -245,27 +245,31 @@ TEST_F(CaptureTest, VideoShowsEachChosenFrameUntilTheNextWithTheSound) {
   const fs::path ffmpeg = OnPath("ffmpeg"), ffprobe = OnPath("ffprobe");
   if (ffmpeg.empty() || ffprobe.empty()) GTEST_SKIP() << "ffmpeg is not installed";
   WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
-  const auto result = Capture(
-      {"--only", kPart, "--out", "cap", "--frames", "3-12", "--video", "v.mkv", "tiny.mod"});
+  // The point cloud holds its fourth frame for 3 s; graphics frames have
+  // no blink that changes them while held.
+  constexpr int kFirst = 2, kLast = 12;
+  const auto result = Capture({"--only", "cloud", "--out", "cap", "--frames",
+                               std::to_string(kFirst) + "-" + std::to_string(kLast), "--video",
+                               "v.mkv", "tiny.mod"});
   ASSERT_EQ(result.code, 0) << result.err;
 
   const auto probe =
       RunIn(dir_, {ffprobe.string(), "-v", "error", "-show_entries",
                    "stream=codec_type,width,height,r_frame_rate", "-of", "csv=p=0", "v.mkv"});
-  EXPECT_EQ(probe.out, "video,960,720,70/1\naudio,0/0\n");
+  EXPECT_EQ(probe.out, "video,1440,1080,70/1\naudio,0/0\n");
 
   // Frame n stands from its refresh until frame n + 1's: that many video
   // frames. Frames that look alike count as the first of them.
   const Manifest m = ReadManifest(dir_ / "cap" / "frames.tsv");
-  ASSERT_GT(m.ms.size(), 13u);
+  ASSERT_GT(m.ms.size(), std::size_t{kLast + 1});
   std::vector<std::vector<std::uint8_t>> images;
   std::vector<int> look;  // the first frame of the run with the same picture
-  for (int frame = 3; frame <= 12; ++frame) {
+  for (int frame = kFirst; frame <= kLast; ++frame) {
     char name[32];
     std::snprintf(name, sizeof name, "cap/%06d.png", frame);
     images.push_back(Gray(dir_, ffmpeg, name, true).at(0));
     const auto same = std::find(images.begin(), images.end(), images.back());
-    look.push_back(static_cast<int>(same - images.begin()) + 3);
+    look.push_back(static_cast<int>(same - images.begin()) + kFirst);
   }
   using Runs = std::vector<std::pair<int, long>>;  // picture, video frames
   const auto add = [](Runs& runs, int picture, long count) {
@@ -276,7 +280,8 @@ TEST_F(CaptureTest, VideoShowsEachChosenFrameUntilTheNextWithTheSound) {
   };
   const auto refresh = [&](std::size_t i) { return std::llround(m.ms[i] * 70 / 1000.0); };
   Runs expected, shown;
-  for (std::size_t i = 2; i < 12; ++i) add(expected, look[i - 2], refresh(i + 1) - refresh(i));
+  for (std::size_t i = kFirst - 1; i < kLast; ++i)
+    add(expected, look[i - (kFirst - 1)], refresh(i + 1) - refresh(i));
   for (const auto& picture : Gray(dir_, ffmpeg, "v.mkv", false)) {
     std::size_t best = 0;
     long best_distance = -1;
@@ -292,6 +297,269 @@ TEST_F(CaptureTest, VideoShowsEachChosenFrameUntilTheNextWithTheSound) {
     add(shown, look[best], 1);
   }
   EXPECT_EQ(shown, expected);
+}
+
+std::string Probe(const fs::path& dir, const fs::path& ffprobe, const std::string& streams,
+                  const std::string& entries, const std::string& file) {
+  return RunIn(dir, {ffprobe.string(), "-v", "error", "-select_streams", streams, "-show_entries",
+                     entries, "-of", "csv=p=0", file})
+      .out;
+}
+
+// The top-level boxes of an MP4 file, in order.
+std::vector<std::string> Boxes(const fs::path& path) {
+  const test_support::Bytes bytes = test_support::ReadBytes(path);
+  std::vector<std::string> boxes;
+  for (std::size_t at = 0; at + 8 <= bytes.size();) {
+    const std::uint64_t size =
+        std::uint64_t{bytes[at]} << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+    boxes.emplace_back(bytes.begin() + static_cast<long>(at) + 4,
+                       bytes.begin() + static_cast<long>(at) + 8);
+    if (size < 8) break;
+    at += size;
+  }
+  return boxes;
+}
+
+TEST_F(CaptureTest, VideoIsTaggedForItsSizeAndRateWithTheIndexFirst) {
+  const fs::path ffprobe = OnPath("ffprobe");
+  if (ffprobe.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
+  struct Case {
+    std::vector<std::string> options;
+    const char* file;
+    const char* video;  // codec, size, pixel aspect, colour, rate
+    const char* audio;
+  };
+  const Case cases[] = {
+      {{}, "v.mp4", "h264,1440,1080,1:1,tv,bt709,bt709,bt709,70/1", "aac"},
+      {{"--video-size", "1920x1080", "--fps", "60", "--crf", "30"},
+       "wide.mp4",
+       "h264,1920,1080,3:4,tv,bt709,bt709,bt709,60/1",
+       "aac"},
+      {{}, "v.mkv", "ffv1,1440,1080,1:1,tv,bt709,bt709,bt709,70/1", "flac"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> arguments = {"--only", "spiral",  "--frames",
+                                          "1-100",  "--video", c.file};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back("tiny.mod");
+    const auto result = Capture(arguments);
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(Probe(dir_, ffprobe, "v",
+                    "stream=codec_name,width,height,sample_aspect_ratio,r_frame_rate,color_range,"
+                    "color_space,color_transfer,color_primaries",
+                    c.file),
+              std::string(c.video) + "\n");
+    EXPECT_EQ(Probe(dir_, ffprobe, "a", "stream=codec_name", c.file), std::string(c.audio) + "\n");
+    if (std::string(c.file).ends_with(".mp4")) {
+      // The sound lasts as long as the picture, to within an audio frame.
+      const double video = std::stod(Probe(dir_, ffprobe, "v", "stream=duration", c.file));
+      const double audio = std::stod(Probe(dir_, ffprobe, "a", "stream=duration", c.file));
+      EXPECT_NEAR(video, 100.0 / 70, 0.5 / 70);
+      EXPECT_NEAR(audio, video, 1024.0 / 22050);
+      const std::vector<std::string> boxes = Boxes(dir_ / c.file);
+      const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+      EXPECT_LT(moov, std::find(boxes.begin(), boxes.end(), "mdat"));
+    }
+  }
+  // No folder of frames unless asked for, nothing left behind.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"MIDAS.CFG", "tiny.mod", "v.mkv", "v.mp4", "wide.mp4"}));
+}
+
+// At 1600x1200 every mode 13h pixel is exactly 5x6 video pixels.
+TEST_F(CaptureTest, VideoAt1600x1200IsTheFrameEnlarged5x6) {
+  const fs::path ffmpeg = OnPath("ffmpeg");
+  if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
+  const auto result = Capture({"--only", "spiral", "--out", "cap", "--frames", "120-121", "--video",
+                               "v.mkv", "--video-size", "1600x1200", "tiny.mod"});
+  ASSERT_EQ(result.code, 0) << result.err;
+  const auto decoded = RunIn(dir_, {ffmpeg.string(), "-v", "error", "-i", "v.mkv", "-frames:v", "1",
+                                    "-vf", "scale=in_color_matrix=bt709:in_range=tv:out_range=pc",
+                                    "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  ASSERT_EQ(decoded.out.size(), 1600u * 1200 * 3);
+  const test_files::Png png = test_files::ReadPng(dir_ / "cap" / "000120.png");
+  ASSERT_TRUE(png.valid);
+  int worst = 0;
+  for (int y = 0; y < 1200; ++y)
+    for (int x = 0; x < 1600; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const int expected = png.palette[png.pixels[(y / 6) * 320 + x / 5] * 3 + c];
+        const int got = static_cast<std::uint8_t>(decoded.out[(y * 1600 + x) * 3 + c]);
+        worst = std::max(worst, std::abs(got - expected));
+      }
+  EXPECT_LE(worst, 3);  // the round trip through 8-bit Y'CbCr
+}
+
+// The blocks of a GIF: each frame's delay in hundredths and its palette.
+struct GifFrame {
+  int delay;
+  std::vector<std::uint8_t> palette;
+};
+
+std::vector<GifFrame> ReadGif(const fs::path& path, int& width, int& height) {
+  const test_support::Bytes b = test_support::ReadBytes(path);
+  std::vector<GifFrame> frames;
+  if (b.size() < 13 || std::string(b.begin(), b.begin() + 6) != "GIF89a") return frames;
+  const auto u16 = [&](std::size_t at) { return b[at] | b[at + 1] << 8; };
+  width = u16(6);
+  height = u16(8);
+  std::size_t at = 13;
+  std::vector<std::uint8_t> global;
+  if (b[10] & 0x80) {
+    const std::size_t size = 3u << ((b[10] & 7) + 1);
+    global.assign(b.begin() + 13, b.begin() + static_cast<long>(13 + size));
+    at += size;
+  }
+  const auto skip_blocks = [&] {
+    while (at < b.size() && b[at] != 0) at += b[at] + 1u;
+    ++at;
+  };
+  int delay = 0;
+  while (at < b.size() && b[at] != 0x3B) {
+    if (b[at] == 0x21) {
+      if (b[at + 1] == 0xF9) delay = u16(at + 4);
+      at += 2;
+      skip_blocks();
+    } else if (b[at] == 0x2C) {
+      const std::uint8_t flags = b[at + 9];
+      at += 10;
+      std::vector<std::uint8_t> palette = global;
+      if (flags & 0x80) {
+        const std::size_t size = 3u << ((flags & 7) + 1);
+        palette.assign(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + size));
+        at += size;
+      }
+      ++at;  // LZW code size
+      skip_blocks();
+      frames.push_back({delay, palette});
+    } else {
+      break;
+    }
+  }
+  return frames;
+}
+
+TEST_F(CaptureTest, GifHoldsEachPictureWithItsOwnPalette) {
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
+  // The point cloud's palette fades in over its first frames, then one is
+  // held for 3 s.
+  const auto result = Capture(
+      {"--only", "cloud", "--out", "cap", "--frames", "1-12", "--video", "c.gif", "tiny.mod"});
+  ASSERT_EQ(result.code, 0) << result.err;
+  int width = 0, height = 0;
+  const std::vector<GifFrame> gif = ReadGif(dir_ / "c.gif", width, height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+
+  // At 50 a second, output frame i shows the last frame begun by refresh
+  // first + i * 70 / 50; alike pictures in a row are one GIF frame.
+  const Manifest m = ReadManifest(dir_ / "cap" / "frames.tsv");
+  ASSERT_GT(m.ms.size(), 13u);
+  const auto refresh = [&](std::size_t i) { return std::llround(m.ms[i] * 70 / 1000.0); };
+  std::vector<test_files::Png> pngs;
+  for (int frame = 1; frame <= 12; ++frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "cap/%06d.png", frame);
+    pngs.push_back(test_files::ReadPng(dir_ / name));
+  }
+  std::vector<GifFrame> expected;
+  std::size_t shown = 0;
+  long start = 0;
+  const auto centiseconds = [](long i) { return (i * 200 + 50) / 100; };
+  for (long i = 0;; ++i) {
+    const long at = refresh(0) + i * 70 / 50;
+    if (at >= refresh(12)) {
+      expected.back().delay = static_cast<int>(centiseconds(i) - centiseconds(start));
+      break;
+    }
+    std::size_t frame = shown;
+    while (frame + 1 < 12 && refresh(frame + 1) <= at) ++frame;
+    const bool same = i > 0 && pngs[frame].pixels == pngs[shown].pixels &&
+                      pngs[frame].palette == pngs[shown].palette;
+    if (i == 0 || !same) {
+      if (i > 0) expected.back().delay = static_cast<int>(centiseconds(i) - centiseconds(start));
+      expected.push_back({0, pngs[frame].palette});
+      start = i;
+    }
+    shown = frame;
+  }
+  ASSERT_EQ(gif.size(), expected.size());
+  for (std::size_t k = 0; k < gif.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(gif[k].delay, expected[k].delay);
+    EXPECT_EQ(gif[k].palette, expected[k].palette);
+  }
+}
+
+// Every output on a full disk (and on /dev/full): one line, nothing on
+// stdout, exit code 1, nothing left behind.
+TEST_F(CaptureTest, FailedWritesLeaveNoFilesAndSayWhy) {
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
+  const fs::path full = dir_ / "full";
+  fs::create_directories(full);
+  const bool mounted =
+      RunIn(dir_, {"/bin/mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", full.string()}).code ==
+      0;
+  struct Unmount {
+    const fs::path& dir;
+    const fs::path& full;
+    bool mounted;
+    ~Unmount() {
+      if (mounted) RunIn(dir, {"/bin/umount", full.string()});
+    }
+  } unmount{dir_, full, mounted};
+  struct Case {
+    std::vector<std::string> options;
+    std::string named;  // the file the message names
+  };
+  std::vector<Case> cases = {{{"--wav", "/dev/full"}, "/dev/full"}};
+  if (mounted) {
+    const std::string f = full.string();
+    cases.push_back({{"--out", f + "/cap"}, f + "/cap/000001.png"});
+    cases.push_back({{"--wav", f + "/s.wav"}, f + "/s.wav"});
+    cases.push_back({{"--checksums", f + "/c.txt"}, f + "/c.txt"});
+    cases.push_back({{"--video", f + "/v.gif"}, f + "/v.gif"});
+    if (!OnPath("ffmpeg").empty()) cases.push_back({{"--video", f + "/v.mp4"}, f + "/v.mp4"});
+  }
+  // Fills the disk up to its last byte.
+  const auto fill = [&] {
+    std::ofstream filler(full / "filler", std::ios::binary | std::ios::app);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) filler.flush();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.back());
+    if (mounted) fill();
+    std::vector<std::string> arguments = {"--only", "plasma"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back("tiny.mod");
+    const auto result = Capture(arguments);
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "bumpshow-capture: cannot write " + c.named + ": No space left on device\n");
+    if (mounted) {
+      for (const auto& entry : fs::recursive_directory_iterator(full))
+        EXPECT_TRUE(!entry.is_regular_file() || entry.path().filename() == "filler")
+            << entry.path();
+    }
+  }
+  // A module that does not load leaves no WAV.
+  const auto result = Capture({"--wav", "s.wav", "missing.mod"});
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("MIDAS Error"), std::string::npos) << result.err;
+  EXPECT_FALSE(fs::exists(dir_ / "s.wav"));
+  if (!mounted) GTEST_SKIP() << "no tmpfs could be mounted (needs root): only /dev/full tested";
 }
 
 }  // namespace

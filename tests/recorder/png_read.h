@@ -15,8 +15,9 @@ struct Png {
   bool valid = false;
   png_uint_32 width = 0, height = 0;
   int bit_depth = 0, colour_type = 0;
-  std::vector<std::uint8_t> palette;  // RGB triplets
-  std::vector<std::uint8_t> pixels;   // rows packed without padding
+  std::vector<std::uint8_t> palette;           // RGB triplets
+  std::vector<std::uint8_t> pixels;            // rows packed without padding
+  png_uint_32 x_per_unit = 0, y_per_unit = 0;  // pHYs, 0 when absent
 };
 
 namespace detail {
@@ -42,6 +43,8 @@ inline bool Decode(std::FILE* file, Png& out) {
       out.palette.push_back(colours[i].blue);
     }
   }
+  int unit = 0;
+  png_get_pHYs(png, info, &out.x_per_unit, &out.y_per_unit, &unit);
   const png_size_t row_bytes = png_get_rowbytes(png, info);
   png_bytepp rows = png_get_rows(png, info);
   for (png_uint_32 y = 0; y < out.height; ++y)

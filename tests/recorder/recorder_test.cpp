@@ -28,16 +28,20 @@ class RecorderTest : public ::testing::Test {
  protected:
   void SetUp() override { machine::ResetMachine(); }
 
-  // Runs program on a recorder writing into folder (under dir_).
+  // Runs program on a recorder writing into folder (under dir_, none when
+  // empty); keeps the files when it succeeds.
   int Record(const std::string& folder, const std::function<void()>& program,
              RecorderOptions options = {}) {
-    options.out_dir = dir_ / folder;
+    if (!folder.empty()) options.out_dir = dir_ / folder;
     auto recorder = std::make_unique<RecorderFrontend>(options);
-    report_ = recorder->report();
-    return machine::RunProgram(std::move(recorder), [&] {
+    recording_ = recorder->recording();
+    const int code = machine::RunProgram(std::move(recorder), [&] {
       program();
       return 0;
     });
+    if (code == 0 && recording_->Commit()) return 0;
+    recording_->Discard();
+    return 1;
   }
 
   static std::string Line(std::int64_t frame, std::int64_t refresh, const char* mode,
@@ -49,7 +53,7 @@ class RecorderTest : public ::testing::Test {
 
   test_support::ScratchFolder scratch_;
   const fs::path dir_ = scratch_.path();
-  std::shared_ptr<const machine::RecorderReport> report_;
+  std::shared_ptr<machine::Recording> recording_;
 };
 
 void SetDac(int index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -84,6 +88,9 @@ TEST_F(RecorderTest, GraphicsFrameDecodesToMemoryAndDac) {
   EXPECT_EQ(png.bit_depth, 8);
   EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
   EXPECT_EQ(png.pixels, page);
+  // Pixels 5:6, so that 320x200 shows at 4:3.
+  EXPECT_EQ(png.x_per_unit * 5, png.y_per_unit * 6);
+  EXPECT_NE(png.x_per_unit, 0u);
   ASSERT_EQ(png.palette.size(), 768u);
   for (int i = 0; i < 256; ++i)
     for (int c = 0; c < 3; ++c) {
@@ -92,7 +99,7 @@ TEST_F(RecorderTest, GraphicsFrameDecodesToMemoryAndDac) {
     }
   EXPECT_EQ(test_support::ReadLines(dir_ / "out" / "frames.tsv"),
             std::vector<std::string>{Line(1, 1, "13h", WaitCause::kFrame)});
-  EXPECT_EQ(report_->frames, 1);
+  EXPECT_EQ(recording_->frames(), 1);
 }
 
 TEST_F(RecorderTest, TextFrameKeepsCellsAndRendersTheScreen) {
@@ -110,6 +117,9 @@ TEST_F(RecorderTest, TextFrameKeepsCellsAndRendersTheScreen) {
   EXPECT_EQ(png.width, 720u);
   EXPECT_EQ(png.height, 400u);
   EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_RGB);
+  // Pixels 20:27, so that 720x400 shows at 4:3.
+  EXPECT_EQ(png.x_per_unit * 20, png.y_per_unit * 27);
+  EXPECT_NE(png.x_per_unit, 0u);
   std::vector<std::uint8_t> expected(machine::kTextRgbBytes);
   machine::RenderText({cells.data(), 0, 1, machine::BlinkOn(1)}, machine::VgaFont(), expected);
   EXPECT_EQ(png.pixels, expected);
@@ -183,6 +193,40 @@ TEST_F(RecorderTest, FrameRangeLimitsImagesOnly) {
             (std::vector<fs::path>{"000004.png", "000005.cells", "000005.png", "frames.tsv"}));
 }
 
+TEST_F(RecorderTest, ReusedFolderLosesTheEarlierFramesOnly) {
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out);
+  for (const char* name : {"000099.png", "000002.cells", "frames.tsv", ".000003.png.1.2.tmp",
+                           "notes.txt", "1234567.png", "000001.png.bak"})
+    std::ofstream(out / name) << "earlier";
+  Record("out", EightFrames);
+  EXPECT_EQ(
+      Listing(out),
+      (std::vector<fs::path>{"000001.png", "000001.png.bak", "000002.png", "000003.png",
+                             "000004.png", "000005.cells", "000005.png", "000006.png", "000007.png",
+                             "000008.png", "1234567.png", "frames.tsv", "notes.txt"}));
+  EXPECT_EQ(test_support::ReadLines(out / "frames.tsv").size(), 8u);
+}
+
+TEST_F(RecorderTest, RunThatFailsLeavesNoneOfItsFiles) {
+  RecorderOptions options;
+  options.wav_path = dir_ / "sound.wav";
+  options.checksums_path = dir_ / "sums.txt";
+  const int code = Record(
+      "out",
+      [] {
+        machine::OpenAudio({22050, 1, 8}, [](std::span<std::uint8_t> out) {
+          std::fill(out.begin(), out.end(), std::uint8_t{0x90});
+        });
+        EightFrames();
+        machine::Exit(1);
+      },
+      options);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(Listing(dir_), std::vector<fs::path>{"out"});
+  EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+}
+
 TEST_F(RecorderTest, OutputIsTheSameWhateverTheImageThreads) {
   RecorderOptions options;
   options.image_threads = 0;
@@ -201,13 +245,8 @@ TEST_F(RecorderTest, OutputIsTheSameWhateverTheImageThreads) {
 
 TEST_F(RecorderTest, EmptyFolderWritesNothing) {
   fs::create_directories(dir_);
-  auto recorder = std::make_unique<RecorderFrontend>(RecorderOptions{});
-  auto report = recorder->report();
-  machine::RunProgram(std::move(recorder), [] {
-    EightFrames();
-    return 0;
-  });
-  EXPECT_EQ(report->frames, 8);
+  EXPECT_EQ(Record("", EightFrames), 0);
+  EXPECT_EQ(recording_->frames(), 8);
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
@@ -229,7 +268,7 @@ TEST_F(RecorderTest, UnwritableFolderIsRefusedAndLostFolderEndsTheRun) {
   });
   EXPECT_EQ(code, 1);
   EXPECT_LT(frames_run, 100);
-  EXPECT_NE(report_->error.find("gone"), std::string::npos) << report_->error;
+  EXPECT_NE(recording_->error().find("gone"), std::string::npos) << recording_->error();
 }
 
 TEST_F(RecorderTest, WavHoldsTheSoundInStepWithTheFrames) {

@@ -1,9 +1,11 @@
 // The headless machine that keeps what it shows: a folder of frame images,
-// a manifest of every frame and, optionally, the sound as a WAV file.
+// a manifest of every frame, and optionally the sound as a WAV file, the
+// frames' checksum lines and a video.
 //
 // Folder layout, frame n numbered from 1 and zero-padded to 6 digits:
-//   NNNNNN.png    mode 13h: 8-bit indexed 320x200, PLTE = the DAC as 8 bits
-//                 text mode: RGB 720x400 as the VGA shows it
+//   NNNNNN.png    mode 13h: 8-bit indexed 320x200, PLTE = the DAC as 8 bits,
+//                 pixel aspect 5:6 (pHYs)
+//                 text mode: RGB 720x400 as the VGA shows it, aspect 20:27
 //   NNNNNN.cells  text mode only: the 4000 bytes of text memory
 //   frames.tsv    one line a frame: number, virtual milliseconds, mode
 //                 ("13h" or "3"), what ended it (WaitCauseName)
@@ -12,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -21,10 +24,25 @@
 
 namespace machine {
 
+struct VideoOptions {
+  // The format follows the extension: .mp4 (H.264 and AAC), .mkv (FFV1 and
+  // FLAC, lossless), .gif; empty for no video.
+  std::filesystem::path path;
+  // 0 for the default: 1440x1080 at 70 frames a second, a GIF 640x480 at 50.
+  int width = 0;
+  int height = 0;
+  int fps = 0;
+  int crf = 18;  // H.264 quality
+  // Pieces encoded at once; 0 chooses from the machine's cores.
+  int pieces_at_once = 0;
+};
+
 struct RecorderOptions {
-  // Where the frames and frames.tsv go; empty writes none of them.
+  // Where the frames and frames.tsv go; empty writes none of them. Frame
+  // files of an earlier run in the folder are removed first.
   std::filesystem::path out_dir;
-  // The frames whose images (.png, .cells) are written; frames.tsv lists all.
+  // The frames whose images (.png, .cells) and video are made; frames.tsv
+  // lists all.
   std::int64_t first_image = 1;
   std::int64_t last_image = std::numeric_limits<std::int64_t>::max();
   // The sound as a RIFF WAVE file in the format the audio was first opened
@@ -32,24 +50,48 @@ struct RecorderOptions {
   std::filesystem::path wav_path;
   // The checksum lines of every frame; empty for none.
   std::filesystem::path checksums_path;
+  VideoOptions video;
   TimeOfDay start{12, 0, 0, 0};
   // Threads that encode images; 0 encodes on the program's thread.
   int image_threads = 4;
 };
 
-// What a recording did, readable after the frontend is gone.
-struct RecorderReport {
-  std::int64_t frames = 0;  // frames recorded (lines of frames.tsv)
-  std::string error;        // the first failure, or empty
+// Where a recording stands, at every refresh.
+struct RecorderProgress {
+  std::int64_t ms = 0;      // virtual time
+  std::int64_t frames = 0;  // frames recorded
 };
 
-// Frames are those FrameSelector keeps. Output is byte for byte
-// the same for the same run, whatever the number of image threads.
+// The files of a recording. Each is written under a temporary name; Commit
+// gives the complete ones their names, and a recording dropped without it
+// leaves none of them (nor any half-written frame image).
+class Recording {
+ public:
+  class Files;
+  explicit Recording(std::unique_ptr<Files> files);
+  ~Recording();
+
+  std::int64_t frames() const;
+  // The first failure, naming the file and why; empty while all is well.
+  std::string error() const;
+  // Completes the video (its final step) and renames every file; returns
+  // false, with error() set and the files removed, when anything failed.
+  bool Commit();
+  // Removes every file, as dropping the recording does.
+  void Discard();
+
+  Files& files() { return *files_; }
+
+ private:
+  std::unique_ptr<Files> files_;
+};
+
+// Frames are those FrameSelector keeps. Output is byte for byte the same for
+// the same run, whatever the number of image threads.
 //
 // The constructor throws std::runtime_error when the folder or a file cannot
-// be created. A later failure to write ends the program
-// with exit code 1 at the next refresh, after one message on stderr; one in
-// Finish is only reported.
+// be created. A later failure to write ends the program with exit code 1 at
+// the next refresh, after one message on stderr.
 class RecorderFrontend : public VirtualFrontend {
  public:
   explicit RecorderFrontend(RecorderOptions options);
@@ -57,26 +99,28 @@ class RecorderFrontend : public VirtualFrontend {
 
   void OpenAudio(const AudioFormat& format, AudioSource source) override;
   // Records a last "exit" frame when the screen changed since the last
-  // recorded one, then completes every file.
+  // recorded one, then completes every file under its temporary name.
   void Finish() override;
 
-  std::shared_ptr<const RecorderReport> report() const { return report_; }
+  // Outlives the frontend; commit it when the program succeeded.
+  std::shared_ptr<Recording> recording() const { return recording_; }
+  // Called at every refresh, on the program's thread.
+  void OnProgress(std::function<void(const RecorderProgress&)> progress) {
+    progress_ = std::move(progress);
+  }
 
  protected:
   void OnRefresh(WaitCause cause, bool frame_end) override;
   void OnAudio(std::span<const std::uint8_t> samples) override;
 
  private:
-  class Output;
-
-  void Record(WaitCause cause);
+  void Record(WaitCause cause, std::int64_t refresh);
   void CheckFailure();
 
   RecorderOptions options_;
-  std::unique_ptr<Output> output_;
-  std::shared_ptr<RecorderReport> report_;
+  std::shared_ptr<Recording> recording_;
+  std::function<void(const RecorderProgress&)> progress_;
   FrameSelector selector_;
-  bool wav_usable_ = false;  // the audio opened in the WAV's format
   bool failure_reported_ = false;
   bool finished_ = false;
 };

@@ -2,6 +2,7 @@
 // every path (normal end, Exit, a quit from the host, a signal).
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,9 +12,11 @@
 namespace machine {
 
 // Runs program on the frontend. Exit actions run newest first; the frontend
-// then closes, and a text screen that holds text is printed on stdout.
+// then closes, and a text screen that holds text is printed on screen_out
+// (unless null).
 // Returns the program's exit code.
-int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& program);
+int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& program,
+               std::FILE* screen_out = stdout);
 
 // The text screen's characters as UTF-8 lines, trailing spaces and trailing
 // blank lines dropped.

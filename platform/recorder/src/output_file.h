@@ -20,6 +20,10 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  // Where the file is until committed.
+  const std::filesystem::path& written_path() const {
+    return temporary_.empty() || committed_ ? path_ : temporary_;
+  }
 
   // False once any write failed; the first failure's reason is kept.
   bool Write(const void* data, std::size_t bytes);

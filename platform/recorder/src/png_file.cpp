@@ -3,12 +3,12 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "output_file.h"
 
 namespace machine::recorder {
 namespace {
@@ -16,32 +16,52 @@ namespace {
 struct Image {
   int width;
   int height;
+  PixelAspect aspect;
   int colour_type;
   int row_bytes;
   const std::uint8_t* pixels;
   const std::uint8_t* palette;  // 256 RGB triplets, or null
 };
 
+// What libpng's callbacks see: the file, and libpng's own message.
+struct Sink {
+  OutputFile* file;
+  char message[128];
+};
+
+void WriteData(png_structp png, png_bytep data, png_size_t length) {
+  auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+  if (!sink->file->Write(data, length)) png_error(png, "write failed");
+}
+void Flush(png_structp) {}
+
+[[noreturn]] void OnError(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<Sink*>(png_get_error_ptr(png));
+  std::snprintf(sink->message, sizeof sink->message, "%s", message);
+  png_longjmp(png, 1);
+}
+void OnWarning(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp: nothing in this frame needs destruction.
-bool Encode(std::FILE* file, const Image& image, char* error, std::size_t error_size) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) {
-    std::snprintf(error, error_size, "out of memory");
-    return false;
-  }
+// Returns libpng's message, or null when the image was written.
+const char* Encode(Sink& sink, const Image& image) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning);
+  if (png == nullptr) return "out of memory";
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    std::snprintf(error, error_size, "PNG encoding failed");
     png_destroy_write_struct(&png, &info);
-    return false;
+    return info == nullptr ? "out of memory" : sink.message;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &sink, WriteData, Flush);
   png_set_compression_level(png, 1);
   png_set_compression_strategy(png, Z_RLE);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 8, image.colour_type, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  // Pixels per unit: the narrower a pixel, the more of them across.
+  png_set_pHYs(png, info, static_cast<png_uint_32>(image.aspect.height),
+               static_cast<png_uint_32>(image.aspect.width), PNG_RESOLUTION_UNKNOWN);
   png_color colours[256];
   if (image.palette != nullptr) {
     for (int i = 0; i < 256; ++i)
@@ -53,24 +73,18 @@ bool Encode(std::FILE* file, const Image& image, char* error, std::size_t error_
     png_write_row(png, image.pixels + static_cast<std::size_t>(y) * image.row_bytes);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  return true;
+  return nullptr;
 }
 
 void Write(const std::filesystem::path& path, const Image& image) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr)
-    throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
-  char error[64];
-  bool ok = Encode(file, image, error, sizeof error);
-  if (ok && (std::ferror(file) != 0)) {
-    ok = false;
-    std::snprintf(error, sizeof error, "%s", std::strerror(errno));
-  }
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    std::snprintf(error, sizeof error, "%s", std::strerror(errno));
-  }
-  if (!ok) throw std::runtime_error("cannot write " + path.string() + ": " + error);
+  OutputFile file(path);
+  Sink sink{&file, {}};
+  const char* failure = Encode(sink, image);
+  // A failed write has its own reason; libpng's message otherwise.
+  std::string error = file.Close();
+  if (error.empty() && failure != nullptr) error = "cannot write " + path.string() + ": " + failure;
+  if (error.empty()) error = file.Commit();
+  if (!error.empty()) throw std::runtime_error(error);
 }
 
 void CheckSize(std::size_t have, std::size_t need) {
@@ -80,16 +94,18 @@ void CheckSize(std::size_t have, std::size_t need) {
 }  // namespace
 
 void WriteIndexedPng(const std::filesystem::path& path, int width, int height,
-                     std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> palette) {
+                     std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> palette,
+                     PixelAspect aspect) {
   CheckSize(pixels.size(), static_cast<std::size_t>(width) * height);
   CheckSize(palette.size(), 256 * 3);
-  Write(path, {width, height, PNG_COLOR_TYPE_PALETTE, width, pixels.data(), palette.data()});
+  Write(path,
+        {width, height, aspect, PNG_COLOR_TYPE_PALETTE, width, pixels.data(), palette.data()});
 }
 
 void WriteRgbPng(const std::filesystem::path& path, int width, int height,
-                 std::span<const std::uint8_t> rgb) {
+                 std::span<const std::uint8_t> rgb, PixelAspect aspect) {
   CheckSize(rgb.size(), static_cast<std::size_t>(width) * height * 3);
-  Write(path, {width, height, PNG_COLOR_TYPE_RGB, width * 3, rgb.data(), nullptr});
+  Write(path, {width, height, aspect, PNG_COLOR_TYPE_RGB, width * 3, rgb.data(), nullptr});
 }
 
 }  // namespace machine::recorder

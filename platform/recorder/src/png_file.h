@@ -7,13 +7,20 @@
 
 namespace machine::recorder {
 
-// 8-bit indexed image; palette holds 256 RGB triplets of 8 bits.
-// Throws std::runtime_error when the file cannot be written.
+struct PixelAspect {
+  int width;  // a pixel's width : height
+  int height;
+};
+
+// 8-bit indexed image; palette holds 256 RGB triplets of 8 bits. Written
+// under a temporary name and renamed when complete. Throws
+// std::runtime_error "cannot write PATH: REASON" when it cannot be written.
 void WriteIndexedPng(const std::filesystem::path& path, int width, int height,
-                     std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> palette);
+                     std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> palette,
+                     PixelAspect aspect = {1, 1});
 
 // 8-bit RGB image, rows of width * 3 bytes.
 void WriteRgbPng(const std::filesystem::path& path, int width, int height,
-                 std::span<const std::uint8_t> rgb);
+                 std::span<const std::uint8_t> rgb, PixelAspect aspect = {1, 1});
 
 }  // namespace machine::recorder

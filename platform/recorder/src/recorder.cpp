@@ -1,9 +1,8 @@
 #include "platform/recorder.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,13 +11,20 @@
 #include "platform/render.h"
 #include "png_file.h"
 #include "task_pool.h"
+#include "video_encoder.h"
 #include "wav_file.h"
 
 namespace machine {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::int64_t kSecondNs = 1'000'000'000;
+// A mode 13h pixel is 1.2 times as tall as wide at 4:3; a text-mode pixel
+// of 720x400 at 4:3 is 20:27.
+constexpr recorder::PixelAspect kGraphicsAspect{5, 6};
+constexpr recorder::PixelAspect kTextAspect{20, 27};
 
 std::string FrameStem(std::int64_t frame) {
   char name[32];
@@ -27,7 +33,7 @@ std::string FrameStem(std::int64_t frame) {
 }
 
 // Writes one frame's images from a copy of the screen.
-void WriteGraphicsFrame(const std::filesystem::path& stem, const std::vector<std::uint8_t>& pixels,
+void WriteGraphicsFrame(const fs::path& stem, const std::vector<std::uint8_t>& pixels,
                         const Dac& dac) {
   const Palette palette = ExpandDac(dac);
   std::uint8_t plte[256 * 3];
@@ -36,171 +42,283 @@ void WriteGraphicsFrame(const std::filesystem::path& stem, const std::vector<std
     plte[i * 3 + 1] = palette[i].g;
     plte[i * 3 + 2] = palette[i].b;
   }
-  recorder::WriteIndexedPng(stem.string() + ".png", kScreenWidth, kScreenHeight, pixels, plte);
+  recorder::WriteIndexedPng(stem.string() + ".png", kScreenWidth, kScreenHeight, pixels, plte,
+                            kGraphicsAspect);
 }
 
-void WriteTextFrame(const std::filesystem::path& stem, const std::vector<std::uint8_t>& cells,
-                    int cursor_column, int cursor_row, bool blink_on) {
-  const std::string cells_path = stem.string() + ".cells";
-  std::FILE* file = std::fopen(cells_path.c_str(), "wb");
-  if (file == nullptr)
-    throw std::runtime_error("cannot write " + cells_path + ": " + std::strerror(errno));
-  const bool written = std::fwrite(cells.data(), 1, cells.size(), file) == cells.size();
-  if (std::fclose(file) != 0 || !written)
-    throw std::runtime_error("cannot write " + cells_path + ": " + std::strerror(errno));
+void WriteTextFrame(const fs::path& stem, const std::vector<std::uint8_t>& cells, int cursor_column,
+                    int cursor_row, bool blink_on) {
+  recorder::OutputFile file(stem.string() + ".cells");
+  file.Write(cells.data(), cells.size());
+  if (const std::string error = file.Commit(); !error.empty()) throw std::runtime_error(error);
   std::vector<std::uint8_t> rgb(kTextRgbBytes);
   RenderText({cells.data(), cursor_column, cursor_row, blink_on}, VgaFont(), rgb);
-  recorder::WriteRgbPng(stem.string() + ".png", kTextPixelWidth, kTextPixelHeight, rgb);
+  recorder::WriteRgbPng(stem.string() + ".png", kTextPixelWidth, kTextPixelHeight, rgb,
+                        kTextAspect);
+}
+
+// Removes what an earlier recording left in the folder: frame files,
+// frames.tsv and temporary files of those names. Nothing else is touched.
+void RemoveEarlierFrames(const fs::path& dir) {
+  static const std::regex kOurs(R"((\d{6}\.(png|cells)|frames\.tsv))");
+  static const std::regex kTemporary(R"(\.(\d{6}\.(png|cells)|frames\.tsv)\.\d+\.\d+\.tmp)");
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if ((std::regex_match(name, kOurs) || std::regex_match(name, kTemporary)) &&
+        entry.is_regular_file(ec))
+      fs::remove(entry.path(), ec);
+  }
 }
 
 }  // namespace
 
-// The files of one recording; every failure is kept as the first error.
-class RecorderFrontend::Output {
+// Every file of one recording; every failure is kept as the first error.
+class Recording::Files {
  public:
-  explicit Output(const RecorderOptions& options)
-      : pool_(options.image_threads), wav_path_(options.wav_path) {
+  explicit Files(const RecorderOptions& options)
+      : dir_(options.out_dir),
+        first_image_(options.first_image),
+        last_image_(options.last_image),
+        pool_(options.image_threads) {
+    if (!options.video.path.empty()) {
+      video_ = recorder::VideoEncoder::Create(options.video);
+      video_fps_ = recorder::WithDefaults(options.video).fps;
+    }
+    if (!dir_.empty()) {
+      std::error_code ec;
+      if (!fs::create_directories(dir_, ec) && ec)
+        throw std::runtime_error("cannot create " + dir_.string() + ": " + ec.message());
+      RemoveEarlierFrames(dir_);
+      manifest_ = std::make_unique<recorder::OutputFile>(dir_ / "frames.tsv");
+    }
+    if (!options.wav_path.empty()) wav_ = std::make_unique<recorder::WavFile>(options.wav_path);
     if (!options.checksums_path.empty())
       checksums_ = std::make_unique<recorder::OutputFile>(options.checksums_path);
-    const std::filesystem::path& dir = options.out_dir;
-    std::error_code ec;
-    if (!dir.empty() && !std::filesystem::create_directories(dir, ec) && ec)
-      throw std::runtime_error("cannot create " + dir.string() + ": " + ec.message());
-    if (!wav_path_.empty()) wav_ = std::make_unique<recorder::WavFile>(wav_path_);
-    if (!dir.empty()) {
-      const std::filesystem::path manifest = dir / "frames.tsv";
-      manifest_ = std::fopen(manifest.c_str(), "w");
-      if (manifest_ == nullptr)
-        throw std::runtime_error("cannot write " + manifest.string() + ": " + std::strerror(errno));
+  }
+
+  ~Files() {
+    if (!committed_) Discard();
+  }
+
+  const fs::path& dir() const { return dir_; }
+  recorder::TaskPool& pool() { return pool_; }
+  recorder::OutputFile* manifest() { return manifest_.get(); }
+  recorder::OutputFile* checksums() { return checksums_.get(); }
+
+  // The sound, into the WAV and the video's sound.
+  void OpenAudio(const AudioFormat& format, std::int64_t now_ns) {
+    for (Sound& sound : Sounds()) {
+      if (!sound.file->SetFormat(format)) {
+        if (sound.usable)
+          std::fprintf(stderr, "audio reopened in another format: the WAV keeps the first one\n");
+        sound.usable = false;
+        continue;
+      }
+      sound.usable = true;
+      // Silence up to now keeps the samples in step with the frames.
+      const std::int64_t due = now_ns * format.rate / kSecondNs;
+      if (!sound.file->AppendSilence(due - sound.file->Frames())) Fail(sound.file->Close());
     }
   }
-
-  ~Output() {
-    if (manifest_ != nullptr) std::fclose(manifest_);
+  void Audio(std::span<const std::uint8_t> samples) {
+    for (Sound& sound : Sounds())
+      if (sound.usable && !sound.file->Append(samples)) Fail(sound.file->Close());
   }
 
-  std::FILE* manifest() { return manifest_; }
-  recorder::TaskPool& pool() { return pool_; }
-  recorder::WavFile* wav() { return wav_.get(); }
-  recorder::OutputFile* checksums() { return checksums_.get(); }
+  // A frame was recorded at the refresh.
+  void VideoFrameRecorded(std::int64_t frame, std::int64_t refresh) {
+    if (video_ == nullptr) return;
+    if (video_state_ == kVideoBefore && frame >= first_image_) {
+      video_state_ = kVideoOn;
+      video_start_refresh_ = refresh;
+      video_->Start(VirtualFrontend::RefreshStartNs(refresh));
+    }
+    if (video_state_ != kVideoOn) return;
+    if (frame > last_image_) {
+      VideoUntil(refresh);
+      video_state_ = kVideoDone;
+      return;
+    }
+    video_screen_ = recorder::ScreenCopy::Take();
+  }
+  // Every video frame whose instant falls before the end of the refresh.
+  void VideoThrough(std::int64_t refresh) { VideoUntil(refresh + 1); }
 
   void Fail(const std::string& message) {
     if (error_.empty()) error_ = message;
   }
-  void FailWav() { Fail("cannot write " + wav_path_.string()); }
-  // The first failure of this thread or of the image threads.
-  const std::string& Error() {
+  // The first failure of this thread, else of the image threads.
+  std::string Error() {
     if (error_.empty()) error_ = pool_.FirstError();
+    if (error_.empty() && video_ != nullptr) error_ = video_->Error();
     return error_;
   }
+  std::int64_t frames = 0;
 
-  // Completes every file; returns the first error of the whole recording.
-  const std::string& Close() {
+  // Completes every file under its temporary name.
+  void Close() {
+    if (closed_) return;
+    closed_ = true;
     pool_.Drain();
-    if (manifest_ != nullptr) {
-      if (std::ferror(manifest_) != 0 || std::fclose(manifest_) != 0)
-        Fail("cannot write frames.tsv: " + std::string(std::strerror(errno)));
-      manifest_ = nullptr;
-    }
-    if (wav_ != nullptr && !wav_->Close()) FailWav();
+    Error();  // a frame image that failed comes before the files closed now
+    if (manifest_ != nullptr) Fail(manifest_->Close());
     if (checksums_ != nullptr) {
       checksums_->Write(std::string(kChecksumsDone) + "\n");
-      if (error_.empty()) Fail(checksums_->Commit());
+      Fail(checksums_->Close());
     }
-    return Error();
+    if (wav_ != nullptr) Fail(wav_->Close());
+    if (video_ != nullptr && Error().empty()) Fail(video_->Finish());
+  }
+
+  bool Commit() {
+    Close();
+    for (recorder::OutputFile* file : {manifest_.get(), checksums_.get()}) {
+      if (file != nullptr && Error().empty()) Fail(file->Commit());
+    }
+    if (wav_ != nullptr && Error().empty()) Fail(wav_->Commit());
+    if (video_ != nullptr && Error().empty()) Fail(video_->Commit());
+    if (!Error().empty()) {
+      Discard();
+      return false;
+    }
+    committed_ = true;
+    return true;
+  }
+
+  // Removes every file; frame images of this run are removed too, so that
+  // the folder holds no frames without their frames.tsv.
+  void Discard() {
+    pool_.Drain();
+    manifest_.reset();
+    checksums_.reset();
+    wav_.reset();
+    video_.reset();
+    if (!dir_.empty()) RemoveEarlierFrames(dir_);
   }
 
  private:
+  struct Sound {
+    recorder::SampleSink* file;
+    bool& usable;
+  };
+  std::vector<Sound> Sounds() {
+    std::vector<Sound> sounds;
+    if (wav_ != nullptr) sounds.push_back({wav_.get(), wav_usable_});
+    if (video_ != nullptr && video_->sound() != nullptr)
+      sounds.push_back({video_->sound(), video_sound_usable_});
+    return sounds;
+  }
+
+  void VideoUntil(std::int64_t end_refresh) {
+    if (video_state_ != kVideoOn) return;
+    for (;;) {
+      const std::int64_t refresh = video_start_refresh_ + video_frames_ * kRefreshHz / video_fps_;
+      if (refresh >= end_refresh) return;
+      video_->Frame({video_screen_, BlinkOn(refresh)});
+      ++video_frames_;
+    }
+  }
+
+  enum VideoState { kVideoBefore, kVideoOn, kVideoDone };
+
+  fs::path dir_;
+  std::int64_t first_image_, last_image_;
   recorder::TaskPool pool_;
-  std::filesystem::path wav_path_;
-  std::unique_ptr<recorder::WavFile> wav_;
+  std::unique_ptr<recorder::OutputFile> manifest_;
   std::unique_ptr<recorder::OutputFile> checksums_;
-  std::FILE* manifest_ = nullptr;  // opened last: nothing after it can throw
+  std::unique_ptr<recorder::WavFile> wav_;
+  std::unique_ptr<recorder::VideoEncoder> video_;
+  bool wav_usable_ = false, video_sound_usable_ = false;
+  int video_fps_ = 70;
+  VideoState video_state_ = kVideoBefore;
+  std::int64_t video_start_refresh_ = 0;
+  std::int64_t video_frames_ = 0;
+  std::shared_ptr<const recorder::ScreenCopy> video_screen_;
   std::string error_;
+  bool closed_ = false;
+  bool committed_ = false;
 };
+
+Recording::Recording(std::unique_ptr<Files> files) : files_(std::move(files)) {}
+Recording::~Recording() = default;
+std::int64_t Recording::frames() const { return files_->frames; }
+std::string Recording::error() const { return files_->Error(); }
+bool Recording::Commit() { return files_->Commit(); }
+void Recording::Discard() { files_->Discard(); }
 
 RecorderFrontend::RecorderFrontend(RecorderOptions options)
     : VirtualFrontend(options.start),
       options_(std::move(options)),
-      output_(std::make_unique<Output>(options_)),
-      report_(std::make_shared<RecorderReport>()) {}
+      recording_(std::make_shared<Recording>(std::make_unique<Recording::Files>(options_))) {}
 
 RecorderFrontend::~RecorderFrontend() { Finish(); }
 
 void RecorderFrontend::CheckFailure() {
-  const std::string& error = output_->Error();
-  if (error.empty() || failure_reported_) return;
+  if (failure_reported_) return;
+  const std::string error = recording_->error();
+  if (error.empty()) return;
   failure_reported_ = true;
-  report_->error = error;
-  std::fprintf(stderr, "%s\n", error.c_str());
   Exit(1);
 }
 
 void RecorderFrontend::OnRefresh(WaitCause cause, bool frame_end) {
   CheckFailure();
-  if (selector_.AtRefresh(frame_end)) Record(cause);
+  if (selector_.AtRefresh(frame_end)) Record(cause, RefreshCount());
+  recording_->files().VideoThrough(RefreshCount());
+  if (progress_) progress_({NowNs() / 1'000'000, selector_.frames()});
 }
 
-void RecorderFrontend::Record(WaitCause cause) {
-  const std::int64_t frame = report_->frames = selector_.frames();
+void RecorderFrontend::Record(WaitCause cause, std::int64_t refresh) {
+  Recording::Files& files = recording_->files();
+  const std::int64_t frame = files.frames = selector_.frames();
+  files.VideoFrameRecorded(frame, refresh);
   const std::int64_t ms = NowNs() / 1'000'000;
   const bool graphics = VideoMode() == kModeGraphics;
-  if (std::FILE* manifest = output_->manifest()) {
-    std::fprintf(manifest, "%" PRId64 "\t%" PRId64 "\t%s\t%s\n", frame, ms, ModeName(),
-                 WaitCauseName(cause));
+  if (recorder::OutputFile* manifest = files.manifest()) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%" PRId64 "\t%" PRId64 "\t%s\t%s\n", frame, ms, ModeName(),
+                  WaitCauseName(cause));
+    if (!manifest->Write(line)) files.Fail(manifest->Close());
   }
-  if (recorder::OutputFile* checksums = output_->checksums()) {
-    if (!checksums->Write(ChecksumLine(frame, ms) + "\n")) output_->Fail(checksums->Close());
+  if (recorder::OutputFile* checksums = files.checksums()) {
+    if (!checksums->Write(ChecksumLine(frame, ms) + "\n")) files.Fail(checksums->Close());
   }
-  if (options_.out_dir.empty() || frame < options_.first_image || frame > options_.last_image)
-    return;
-  const std::filesystem::path stem = options_.out_dir / FrameStem(frame);
+  if (files.dir().empty() || frame < options_.first_image || frame > options_.last_image) return;
+  const fs::path stem = files.dir() / FrameStem(frame);
   if (graphics) {
     std::vector<std::uint8_t> pixels(GraphicsMemory(), GraphicsMemory() + kGraphicsBytes);
-    output_->pool().Submit([stem, pixels = std::move(pixels), dac = DacState()] {
-      WriteGraphicsFrame(stem, pixels, dac);
-    });
+    files.pool().Submit([stem, pixels = std::move(pixels),
+                         dac = DacState()] { WriteGraphicsFrame(stem, pixels, dac); },
+                        frame);
   } else {
     std::vector<std::uint8_t> cells(TextMemory(), TextMemory() + kTextBytes);
-    output_->pool().Submit(
+    files.pool().Submit(
         [stem, cells = std::move(cells), column = CursorColumn(), row = CursorRow(),
-         blink = BlinkOn(RefreshCount())] { WriteTextFrame(stem, cells, column, row, blink); });
+         blink = BlinkOn(RefreshCount())] { WriteTextFrame(stem, cells, column, row, blink); },
+        frame);
   }
 }
 
 void RecorderFrontend::OpenAudio(const AudioFormat& format, AudioSource source) {
   VirtualFrontend::OpenAudio(format, std::move(source));
-  recorder::WavFile* wav = output_->wav();
-  if (wav == nullptr || format.rate <= 0) return;
-  if (!wav->SetFormat(format)) {
-    if (wav_usable_)
-      std::fprintf(stderr, "audio reopened in another format: the WAV keeps the first one\n");
-    wav_usable_ = false;
-    return;
-  }
-  wav_usable_ = true;
-  // Silence up to now keeps the samples in step with the frames.
-  const std::int64_t due = NowNs() * format.rate / kSecondNs;
-  if (!wav->AppendSilence(due - wav->Frames())) output_->FailWav();
+  if (format.rate > 0) recording_->files().OpenAudio(format, NowNs());
 }
 
 void RecorderFrontend::OnAudio(std::span<const std::uint8_t> samples) {
-  recorder::WavFile* wav = output_->wav();
-  if (wav == nullptr || !wav_usable_) return;
-  if (!wav->Append(samples)) output_->FailWav();
+  recording_->files().Audio(samples);
   CheckFailure();
 }
 
 void RecorderFrontend::Finish() {
   if (finished_) return;
   finished_ = true;
-  if (selector_.AtExit()) Record(WaitCause::kExit);
-  const std::string& error = output_->Close();
-  if (!error.empty() && !failure_reported_) {
-    failure_reported_ = true;
-    report_->error = error;
-    std::fprintf(stderr, "%s\n", error.c_str());
+  // The exit frame shows from the refresh after the last.
+  if (selector_.AtExit()) {
+    Record(WaitCause::kExit, RefreshCount() + 1);
+    recording_->files().VideoThrough(RefreshCount() + 1);
   }
+  recording_->files().Close();
 }
 
 }  // namespace machine

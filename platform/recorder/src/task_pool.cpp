@@ -18,23 +18,26 @@ TaskPool::~TaskPool() {
   for (auto& thread : threads_) thread.join();
 }
 
-void TaskPool::Run(const std::function<void()>& job) {
+void TaskPool::Run(const Job& job) {
   try {
-    job();
+    job.run();
   } catch (const std::exception& e) {
     std::lock_guard lock(mutex_);
-    if (error_.empty()) error_ = e.what();
+    if (error_.empty() || job.order < error_order_) {
+      error_ = e.what();
+      error_order_ = job.order;
+    }
   }
 }
 
-void TaskPool::Submit(std::function<void()> job) {
+void TaskPool::Submit(std::function<void()> job, std::int64_t order) {
   if (threads_.empty()) {
-    Run(job);
+    Run({std::move(job), order});
     return;
   }
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return queue_.size() < capacity_; });
-  queue_.push_back(std::move(job));
+  queue_.push_back({std::move(job), order});
   lock.unlock();
   changed_.notify_all();
 }
@@ -54,7 +57,7 @@ void TaskPool::Work() {
   for (;;) {
     changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, nothing left
-    std::function<void()> job = std::move(queue_.front());
+    Job job = std::move(queue_.front());
     queue_.pop_front();
     ++busy_;
     lock.unlock();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -20,23 +21,29 @@ class TaskPool {
   TaskPool(const TaskPool&) = delete;
   TaskPool& operator=(const TaskPool&) = delete;
 
-  void Submit(std::function<void()> job);
+  // Jobs are ordered by order (a frame number); they may run in any order.
+  void Submit(std::function<void()> job, std::int64_t order);
   // Waits until every submitted job has run.
   void Drain();
-  // The message of the first job that threw, or empty.
+  // The message of the first job, by order, that threw; or empty.
   std::string FirstError();
 
  private:
+  struct Job {
+    std::function<void()> run;
+    std::int64_t order;
+  };
   void Work();
-  void Run(const std::function<void()>& job);
+  void Run(const Job& job);
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::function<void()>> queue_;
+  std::deque<Job> queue_;
   std::size_t capacity_;
   int busy_ = 0;
   bool stopping_ = false;
   std::string error_;
+  std::int64_t error_order_ = 0;
   std::vector<std::thread> threads_;
 };
 

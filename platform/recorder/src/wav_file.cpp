@@ -1,10 +1,7 @@
 #include "wav_file.h"
 
-#include <cerrno>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace machine::recorder {
@@ -25,17 +22,7 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
 
 }  // namespace
 
-WavFile::WavFile(const std::filesystem::path& path) : path_(path) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr)
-    throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
-  const std::uint8_t placeholder[kHeaderBytes] = {};
-  failed_ = std::fwrite(placeholder, 1, kHeaderBytes, file_) != kHeaderBytes;
-}
-
-WavFile::~WavFile() { Close(); }
-
-bool WavFile::SetFormat(const AudioFormat& format) {
+bool SampleSink::SetFormat(const AudioFormat& format) {
   if (!HasFormat()) {
     format_ = format;
     return true;
@@ -44,21 +31,14 @@ bool WavFile::SetFormat(const AudioFormat& format) {
          format.bits == format_.bits;
 }
 
-std::int64_t WavFile::Frames() const {
-  return data_bytes_ / static_cast<std::uint32_t>(format_.channels * (format_.bits / 8));
+bool SampleSink::Append(std::span<const std::uint8_t> samples) {
+  const std::int64_t first = frames_;
+  frames_ += static_cast<std::int64_t>(samples.size() / FrameBytes());
+  return Write(samples, first);
 }
 
-bool WavFile::Append(std::span<const std::uint8_t> samples) {
-  if (file_ == nullptr || failed_) return false;
-  const std::size_t room = kMaxDataBytes - data_bytes_;
-  const std::size_t bytes = samples.size() < room ? samples.size() : room;
-  if (std::fwrite(samples.data(), 1, bytes, file_) != bytes) failed_ = true;
-  data_bytes_ += static_cast<std::uint32_t>(bytes);
-  return !failed_;
-}
-
-bool WavFile::AppendSilence(std::int64_t frames) {
-  const std::size_t frame_bytes = static_cast<std::size_t>(format_.channels * (format_.bits / 8));
+bool SampleSink::AppendSilence(std::int64_t frames) {
+  const std::size_t frame_bytes = FrameBytes();
   const std::uint8_t silence = format_.bits == 8 ? 0x80 : 0x00;
   std::vector<std::uint8_t> block(4096 * frame_bytes, silence);
   while (frames > 0) {
@@ -69,12 +49,25 @@ bool WavFile::AppendSilence(std::int64_t frames) {
   return true;
 }
 
-bool WavFile::Close() {
-  if (file_ == nullptr) return !failed_;
-  if (data_bytes_ % 2 != 0 && std::fputc(0, file_) == EOF) failed_ = true;  // chunk padding
-  const unsigned channels = static_cast<unsigned>(format_.channels);
-  const unsigned bits = static_cast<unsigned>(format_.bits);
-  const std::uint32_t rate = static_cast<std::uint32_t>(format_.rate > 0 ? format_.rate : 44100);
+WavFile::WavFile(const std::filesystem::path& path) : file_(path) {
+  const std::uint8_t placeholder[kHeaderBytes] = {};
+  file_.Write(placeholder, kHeaderBytes);
+}
+
+bool WavFile::Write(std::span<const std::uint8_t> samples, std::int64_t) {
+  const std::size_t room = kMaxDataBytes - data_bytes_;
+  const std::size_t bytes = samples.size() < room ? samples.size() : room;
+  data_bytes_ += static_cast<std::uint32_t>(bytes);
+  return file_.Write(samples.data(), bytes);
+}
+
+std::string WavFile::Close() {
+  if (closed_) return file_.Close();
+  closed_ = true;
+  if (data_bytes_ % 2 != 0) file_.Write("", 1);  // chunk padding
+  const unsigned channels = static_cast<unsigned>(format().channels);
+  const unsigned bits = static_cast<unsigned>(format().bits);
+  const std::uint32_t rate = static_cast<std::uint32_t>(HasFormat() ? format().rate : 44100);
   std::uint8_t h[kHeaderBytes];
   std::memcpy(h, "RIFF", 4);
   Put32(h + 4, 36 + data_bytes_ + data_bytes_ % 2);
@@ -88,11 +81,8 @@ bool WavFile::Close() {
   Put16(h + 34, bits);
   std::memcpy(h + 36, "data", 4);
   Put32(h + 40, data_bytes_);
-  if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, kHeaderBytes, file_) != kHeaderBytes)
-    failed_ = true;
-  if (std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
-  return !failed_;
+  if (file_.Seek(0)) file_.Write(h, kHeaderBytes);
+  return file_.Close();
 }
 
 }  // namespace machine::recorder

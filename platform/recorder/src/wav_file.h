@@ -1,44 +1,65 @@
-// A RIFF WAVE file of PCM samples, written as they come; the header's sizes
-// are filled in by Close.
+// Sound samples in one format, fixed by the first SetFormat: a WAV file, or
+// the sound of a video.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <span>
+#include <string>
 
+#include "output_file.h"
 #include "platform/machine.h"
 
 namespace machine::recorder {
 
-class WavFile {
+class SampleSink {
  public:
-  // Creates the file; throws std::runtime_error when it cannot.
-  explicit WavFile(const std::filesystem::path& path);
-  ~WavFile();
-  WavFile(const WavFile&) = delete;
-  WavFile& operator=(const WavFile&) = delete;
+  virtual ~SampleSink() = default;
 
-  // The sample format, fixed by the first call (8-bit unsigned or 16-bit
-  // signed little-endian). Returns false for a different later format.
+  // 8-bit unsigned or 16-bit signed little-endian; returns false for a
+  // format other than the first.
   bool SetFormat(const AudioFormat& format);
   bool HasFormat() const { return format_.rate > 0; }
-  // Sample frames written so far.
-  std::int64_t Frames() const;
+  const AudioFormat& format() const { return format_; }
+  // Sample frames appended so far.
+  std::int64_t Frames() const { return frames_; }
 
-  // Append sample bytes / silent frames; false when the write failed.
+  // Append sample bytes / silent frames; false when writing failed.
   bool Append(std::span<const std::uint8_t> samples);
   bool AppendSilence(std::int64_t frames);
 
-  // Completes the header; false when the file could not be finished.
-  bool Close();
+  // Completes the samples; returns the first failure, or empty.
+  virtual std::string Close() = 0;
+
+ protected:
+  // Samples from sample frame first on.
+  virtual bool Write(std::span<const std::uint8_t> samples, std::int64_t first) = 0;
+  std::size_t FrameBytes() const {
+    return static_cast<std::size_t>(format_.channels * (format_.bits / 8));
+  }
 
  private:
-  std::filesystem::path path_;
-  std::FILE* file_ = nullptr;
   AudioFormat format_{0, 1, 16};
+  std::int64_t frames_ = 0;
+};
+
+// A RIFF WAVE file of PCM samples, written as they come under a temporary
+// name; Close fills in the header's sizes and Commit names the file.
+class WavFile : public SampleSink {
+ public:
+  // Creates the file; throws std::runtime_error when it cannot.
+  explicit WavFile(const std::filesystem::path& path);
+
+  std::string Close() override;
+  std::string Commit() { return file_.Commit(); }
+
+ protected:
+  bool Write(std::span<const std::uint8_t> samples, std::int64_t first) override;
+
+ private:
+  OutputFile file_;
   std::uint32_t data_bytes_ = 0;
-  bool failed_ = false;
+  bool closed_ = false;
 };
 
 }  // namespace machine::recorder

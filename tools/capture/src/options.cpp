@@ -32,6 +32,23 @@ bool ParseTime(std::string_view text, machine::TimeOfDay& time) {
   return true;
 }
 
+bool ParseSize(std::string_view text, Options& options) {
+  const std::size_t x = text.find('x');
+  std::int64_t width, height;
+  if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), 16, 8192, width) ||
+      !ParseNumber(text.substr(x + 1), 16, 8192, height) || width % 2 != 0 || height % 2 != 0)
+    return false;
+  options.video_width = static_cast<int>(width);
+  options.video_height = static_cast<int>(height);
+  return true;
+}
+
+bool IsVideoName(std::string_view name) {
+  for (std::string_view extension : {".mp4", ".mkv", ".gif"})
+    if (name.size() > extension.size() && name.ends_with(extension)) return true;
+  return false;
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
@@ -67,13 +84,32 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       error = name + ": " + what;
       return std::nullopt;
     };
-    if (name != "--out" && name != "--frames" && name != "--only" && name != "--time" &&
-        name != "--wav" && name != "--video" && name != "--checksums")
+    // Options that name a file.
+    const std::pair<const char*, std::string*> files[] = {{"--out", &options.out_dir},
+                                                          {"--wav", &options.wav},
+                                                          {"--checksums", &options.checksums},
+                                                          {"--video", &options.video}};
+    std::string* file = nullptr;
+    for (const auto& [option, field] : files)
+      if (name == option) file = field;
+    if (file == nullptr && name != "--frames" && name != "--only" && name != "--time" &&
+        name != "--video-size" && name != "--fps" && name != "--crf")
       return bad("unknown option");
     if (!value) return bad("needs a value");
-    if (name == "--out") {
-      if (value->empty()) return bad("needs a folder");
-      options.out_dir = *value;
+    std::int64_t number = 0;
+    if (file != nullptr) {
+      if (value->empty()) return bad("needs a file name");
+      *file = *value;
+      if (file == &options.video && !IsVideoName(*value))
+        return bad("expects a file name ending in .mp4, .mkv or .gif");
+    } else if (name == "--video-size") {
+      if (!ParseSize(*value, options)) return bad("expects WxH, each 16 to 8192 and even");
+    } else if (name == "--fps") {
+      if (!ParseNumber(*value, 1, 240, number)) return bad("expects a rate of 1 to 240");
+      options.fps = static_cast<int>(number);
+    } else if (name == "--crf") {
+      if (!ParseNumber(*value, 0, 51, number)) return bad("expects a quality of 0 to 51");
+      options.crf = static_cast<int>(number);
     } else if (name == "--frames") {
       if (!ParseFrames(*value, options)) return bad("expects FIRST-LAST, 1 <= FIRST <= LAST");
     } else if (name == "--only") {
@@ -84,15 +120,6 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
       }
     } else if (name == "--time") {
       if (!ParseTime(*value, options.time)) return bad("expects HH:MM:SS");
-    } else if (name == "--wav") {
-      if (value->empty()) return bad("needs a file name");
-      options.wav = *value;
-    } else if (name == "--checksums") {
-      if (value->empty()) return bad("needs a file name");
-      options.checksums = *value;
-    } else {
-      if (value->empty()) return bad("needs a file name");
-      options.video = *value;
     }
   }
   if (options.help || options.version) return options;

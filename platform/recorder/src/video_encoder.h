@@ -1,0 +1,43 @@
+// The video of a recording: frames at the video's rate, the sound beside.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/recorder.h"
+#include "video_frame.h"
+#include "wav_file.h"
+
+namespace machine::recorder {
+
+class VideoEncoder {
+ public:
+  // The encoder for the options' file type; throws std::runtime_error when
+  // it cannot be made (ffmpeg missing, the folder not writable).
+  static std::unique_ptr<VideoEncoder> Create(const VideoOptions& options);
+  virtual ~VideoEncoder() = default;
+
+  // The next frame, one 1/fps after the one before.
+  virtual void Frame(const VideoFrame& frame) = 0;
+  // Where the sound goes, from the start of the run, or null when the video
+  // has none.
+  virtual SampleSink* sound() { return nullptr; }
+  // The video starts at this time of the run; sound before it is dropped.
+  virtual void Start(std::int64_t ns) { (void)ns; }
+  // The first failure so far, or empty; may be called at any time.
+  virtual std::string Error() = 0;
+  // No more frames: completes the video under a temporary name. Returns
+  // the first failure, or empty.
+  virtual std::string Finish() = 0;
+  // Gives the video its name.
+  virtual std::string Commit() = 0;
+};
+
+// The video's default size and rate when the options leave them 0.
+VideoOptions WithDefaults(VideoOptions options);
+
+std::unique_ptr<VideoEncoder> MakeFfmpegEncoder(const VideoOptions& options);
+std::unique_ptr<VideoEncoder> MakeGifEncoder(const VideoOptions& options);
+
+}  // namespace machine::recorder
