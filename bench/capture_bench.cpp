@@ -1,0 +1,84 @@
+// Capture: the whole show recorded as frames and WAV, and as video, in one
+// run side by side (counter "x_real_time": show seconds per second), and
+// the video's picture conversion alone.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+#include "demo/parts.h"
+#include "demo/show.h"
+#include "platform/files.h"
+#include "platform/recorder.h"
+#include "platform/run.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
+#include "support/sound_config.h"
+#include "video_frame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void BM_ConvertFrame(benchmark::State& state) {
+  const bool text = state.range(0) == 1;
+  auto screen = std::make_shared<machine::recorder::ScreenCopy>();
+  std::mt19937 random(1);
+  if (text) {
+    screen->mode = machine::kModeText;
+    for (auto& b : screen->cells) b = static_cast<std::uint8_t>(random());
+  } else {
+    for (auto& b : screen->pixels) b = static_cast<std::uint8_t>(random() % 64);
+    for (auto& entry : screen->dac.rgb)
+      for (auto& c : entry) c = static_cast<std::uint8_t>(random() % 64);
+  }
+  machine::recorder::YuvConverter converter(1440, 1080, true);
+  machine::recorder::YuvImage image;
+  for (auto _ : state) {
+    converter.Convert({screen, true}, image);
+    benchmark::DoNotOptimize(image.bytes.data());
+  }
+  state.SetLabel(text ? "text 1440x1080" : "13h 1440x1080");
+}
+BENCHMARK(BM_ConvertFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Arg 0: frames folder and WAV; 1: the default MP4; 2: a lossless MKV.
+void BM_WholeShow(benchmark::State& state) {
+  test_support::ScratchFolder scratch;
+  const fs::path config = scratch.path() / "MIDAS.CFG";
+  test_support::WriteBytes(config, test_support::SoundBlaster16Config(44100, 10));
+  const char* names[] = {"frames + WAV", "MP4 1440x1080", "MKV 1440x1080"};
+  for (auto _ : state) {
+    machine::ResetMachine();
+    machine::HostFolders folders;
+    folders.config_file = config;
+    folders.data = BUMPSHOW_RUN_DIR;
+    machine::SetHostFolders(folders);
+    machine::RecorderOptions options;
+    if (state.range(0) == 0) {
+      options.out_dir = scratch.path() / "frames";
+      options.wav_path = scratch.path() / "show.wav";
+    } else {
+      options.video.path = scratch.path() / (state.range(0) == 1 ? "show.mp4" : "show.mkv");
+    }
+    auto recorder = std::make_unique<machine::RecorderFrontend>(options);
+    auto recording = recorder->recording();
+    const int code = machine::RunProgram(
+        std::move(recorder), [] { return demo::Bumpshow({"default.mod"}); }, stderr);
+    if (code != 0 || !recording->Commit()) state.SkipWithError(recording->error().c_str());
+  }
+  state.counters["x_real_time"] = benchmark::Counter(
+      static_cast<double>(demo::ShowLengthMs()) / 1000 * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+  state.SetLabel(names[state.range(0)]);
+}
+BENCHMARK(BM_WholeShow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
