@@ -60,6 +60,7 @@ struct RecorderOptions {
 struct RecorderProgress {
   std::int64_t ms = 0;      // virtual time
   std::int64_t frames = 0;  // frames recorded
+  bool finishing = false;   // the run is over; the files are being completed
 };
 
 // The files of a recording. Each is written under a temporary name; Commit
@@ -104,7 +105,8 @@ class RecorderFrontend : public VirtualFrontend {
 
   // Outlives the frontend; commit it when the program succeeded.
   std::shared_ptr<Recording> recording() const { return recording_; }
-  // Called at every refresh, on the program's thread.
+  // Called at every refresh, and once when the files are being completed,
+  // on the program's thread.
   void OnProgress(std::function<void(const RecorderProgress&)> progress) {
     progress_ = std::move(progress);
   }

@@ -134,11 +134,10 @@ class FfmpegEncoder : public VideoEncoder {
     sound_ = std::make_unique<SoundPipe>(scratch_ / (mp4_ ? "sound.m4a" : "sound.flac"), mp4_,
                                          options.path.string());
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    int at_once =
+    const int at_once =
         options.pieces_at_once > 0 ? options.pieces_at_once : static_cast<int>((cores + 2) / 3);
     threads_per_piece_ = std::max(1, static_cast<int>(cores) * 3 / 2 / at_once);
     for (int i = 0; i < at_once; ++i) workers_.emplace_back([this] { Work(); });
-    capacity_ = static_cast<std::size_t>(at_once);
   }
 
   ~FfmpegEncoder() override {
@@ -327,6 +326,8 @@ class FfmpegEncoder : public VideoEncoder {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Piece> queue_;
+  // Pieces waiting for a worker: the run makes frames far faster than they
+  // are encoded, so one keeps every worker busy.
   std::size_t capacity_ = 1;
   bool stopping_ = false;
   std::string error_;

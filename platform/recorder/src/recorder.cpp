@@ -318,6 +318,7 @@ void RecorderFrontend::Finish() {
     Record(WaitCause::kExit, RefreshCount() + 1);
     recording_->files().VideoThrough(RefreshCount() + 1);
   }
+  if (progress_) progress_({NowNs() / 1'000'000, selector_.frames(), true});
   recording_->files().Close();
 }
 
