@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <string>
 
 #include "demo/parts.h"
 #include "demo/show.h"
@@ -44,11 +45,12 @@ void BM_ConvertFrame(benchmark::State& state) {
 BENCHMARK(BM_ConvertFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Arg 0: frames folder and WAV; 1: the default MP4; 2: a lossless MKV.
+// Second arg: video pieces encoded at once (0: the default).
 void BM_WholeShow(benchmark::State& state) {
   test_support::ScratchFolder scratch;
   const fs::path config = scratch.path() / "MIDAS.CFG";
   test_support::WriteBytes(config, test_support::SoundBlaster16Config(44100, 10));
-  const char* names[] = {"frames + WAV", "MP4 1440x1080", "MKV 1440x1080"};
+  const std::string names[] = {"frames + WAV", "MP4 1440x1080", "MKV 1440x1080"};
   for (auto _ : state) {
     machine::ResetMachine();
     machine::HostFolders folders;
@@ -61,6 +63,7 @@ void BM_WholeShow(benchmark::State& state) {
       options.wav_path = scratch.path() / "show.wav";
     } else {
       options.video.path = scratch.path() / (state.range(0) == 1 ? "show.mp4" : "show.mkv");
+      options.video.pieces_at_once = static_cast<int>(state.range(1));
     }
     auto recorder = std::make_unique<machine::RecorderFrontend>(options);
     auto recording = recorder->recording();
@@ -71,12 +74,17 @@ void BM_WholeShow(benchmark::State& state) {
   state.counters["x_real_time"] = benchmark::Counter(
       static_cast<double>(demo::ShowLengthMs()) / 1000 * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate);
-  state.SetLabel(names[state.range(0)]);
+  state.SetLabel(names[state.range(0)] + (state.range(1) > 0
+                                              ? ", pieces at once " + std::to_string(state.range(1))
+                                              : std::string()));
 }
 BENCHMARK(BM_WholeShow)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 3})
+    ->Args({1, 8})
+    ->Args({1, 15})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
