@@ -153,6 +153,9 @@ void SetEnvironment(std::string_view name, std::string_view value) {
 }
 void UnsetEnvironment(std::string_view name) { S().environment[std::string(name)] = std::nullopt; }
 
+void SetNoSound(bool no_sound) { S().no_sound = no_sound; }
+bool NoSound() { return S().no_sound; }
+
 void OpenAudio(const AudioFormat& format, AudioSource source) {
   S().frontend->OpenAudio(format, std::move(source));
 }

@@ -49,6 +49,7 @@ struct State {
   std::map<std::string, std::optional<std::string>, std::less<>> environment;
   bool exiting = false;
   HostFolders folders;
+  bool no_sound = false;
 
   std::unique_ptr<Frontend> frontend;
 };

@@ -99,10 +99,13 @@ AVX2 __m256i OldValues(const std::uint8_t* run, int t) {
 
 // One link of every chain: (sum + left) / 16, less the fade when above it,
 // that is when left exceeds threshold = 16 * fade + 15 - sum. Comparing left
-// alone lets the comparison run beside the sum.
+// alone lets the comparison run beside the sum. Without a fade a link is
+// the sum alone, and the chain runs faster.
+template <bool kFades>
 AVX2 __m256i Link(__m256i sum, __m256i threshold, __m256i left, __m256i fade) {
-  const __m256i faded = _mm256_and_si256(_mm256_cmpgt_epi16(left, threshold), fade);
-  return _mm256_sub_epi16(_mm256_srli_epi16(_mm256_add_epi16(sum, left), 4), faded);
+  const __m256i link = _mm256_srli_epi16(_mm256_add_epi16(sum, left), 4);
+  if constexpr (!kFades) return link;
+  return _mm256_sub_epi16(link, _mm256_and_si256(_mm256_cmpgt_epi16(left, threshold), fade));
 }
 
 // A run of kRun pixels from the final value of the pixel before it; returns
@@ -112,6 +115,7 @@ AVX2 __m256i Link(__m256i sum, __m256i threshold, __m256i left, __m256i fade) {
 // guess nearly always comes out true. One step checks all the guesses; where
 // one is off, the segments are followed again in order until the true chain
 // meets the guessed one, after which the two agree.
+template <bool kFades>
 [[gnu::target("avx2")]] unsigned ChainRun(std::uint8_t* run, unsigned before, unsigned fade) {
   const __m256i fade_limit = _mm256_set1_epi16(static_cast<short>(16 * fade + 15));
   const __m256i fade_amount = _mm256_set1_epi16(static_cast<short>(fade));
@@ -138,19 +142,20 @@ AVX2 __m256i Link(__m256i sum, __m256i threshold, __m256i left, __m256i fade) {
   __m256i guess = OldValues(run, kSegment - kWarmUp - 1);
 #pragma GCC unroll 16
   for (int t = kSegment - kWarmUp; t < kSegment; ++t)
-    guess = Link(sums[t], thresholds[t], guess, fade_amount);
+    guess = Link<kFades>(sums[t], thresholds[t], guess, fade_amount);
   __m256i left = FromPrevious(guess, before);
   __m256i first = left;
   // Pixels 2k and 2k + 1 of every segment as the two bytes of a word.
   __m256i pairs[8];
 #pragma GCC unroll 8
   for (int k = 0; k < 8; ++k) {
-    const __m256i even = left = Link(sums[2 * k], thresholds[2 * k], left, fade_amount);
+    const __m256i even = left = Link<kFades>(sums[2 * k], thresholds[2 * k], left, fade_amount);
     if (k == 0) first = even;
-    left = Link(sums[2 * k + 1], thresholds[2 * k + 1], left, fade_amount);
+    left = Link<kFades>(sums[2 * k + 1], thresholds[2 * k + 1], left, fade_amount);
     pairs[k] = _mm256_or_si256(even, _mm256_slli_epi16(left, 8));
   }
-  const __m256i check = Link(sums[0], thresholds[0], FromPrevious(left, before), fade_amount);
+  const __m256i check =
+      Link<kFades>(sums[0], thresholds[0], FromPrevious(left, before), fade_amount);
   const bool guessed_right = _mm256_movemask_epi8(_mm256_cmpeq_epi16(check, first)) == -1;
   Transpose(pairs);
 #pragma GCC unroll 8
@@ -175,22 +180,31 @@ AVX2 __m256i Link(__m256i sum, __m256i threshold, __m256i left, __m256i fade) {
   return run[kRun - 1];
 }
 
-}  // namespace
-
-bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
-
-[[gnu::target("avx2")]] void BlurInPlaceAvx2(std::uint8_t* page, unsigned fade) {
+template <bool kFades>
+[[gnu::target("avx2")]] void BlurInPlace(std::uint8_t* page, unsigned fade) {
   EdgePixels(page, page, kFirst, kFirst + 1, fade);
   unsigned before = page[kFirst];
   std::uint8_t* run = page + kFirst + 1;
-  for (int k = 0; k < kRuns; ++k, run += kRun) before = ChainRun(run, before, fade);
+  for (int k = 0; k < kRuns; ++k, run += kRun) before = ChainRun<kFades>(run, before, fade);
 
   // The rest as one run on a copy whose bytes past the page read 0.
   alignas(32) std::uint8_t copy[kPadBefore + kRun + kReadAfter] = {};
   const std::uint8_t* const from = run - kPadBefore;
   std::memcpy(copy, from, static_cast<std::size_t>(page + kPageBytes - from));
-  ChainRun(copy + kPadBefore, before, fade);
+  ChainRun<kFades>(copy + kPadBefore, before, fade);
   std::memcpy(run, copy + kPadBefore, kTail);
+}
+
+}  // namespace
+
+bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+
+void BlurInPlaceAvx2(std::uint8_t* page, unsigned fade) {
+  if (fade == 0) {
+    BlurInPlace<false>(page, fade);
+  } else {
+    BlurInPlace<true>(page, fade);
+  }
 }
 
 }  // namespace screen::page_filter

@@ -1,6 +1,7 @@
 // SNDCONF's entry: in the terminal it was started from, else in a window.
 #include <unistd.h>
 
+#include "icon/bumpshow_icon.h"
 #include "platform/files.h"
 #include "platform/host_options.h"
 #include "platform/run.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
   options.title = "SNDCONF";
   options.program_name = "sndconf";
   options.escape_quits = false;
+  options.icon = {icon::kSize, icon::kSize, icon::kRgba};
+  options.pause_keys = false;
   machine::AddWindowOptions(command_line, options);
   std::vector<std::string> arguments = machine::TakeHostOptions(command_line, argc, argv);
   machine::SetHostFolders(folders);

@@ -77,6 +77,10 @@ void DetectDevice() {
 
 void SoundInit() {
   SoundConfig& config = soundConfig;
+  if (machine::NoSound()) {
+    config.deviceNumber = kDeviceNoSound;
+    config.cardType = config.port = config.irq = config.dma = -1;
+  }
   if (ErrorCode code = CheckDeviceChoice(config.deviceNumber, config.cardType)) SoundError(code);
   if (config.deviceNumber == -1) {
     DetectDevice();

@@ -18,6 +18,23 @@ bool CalledBeyond(const std::atomic<int>& calls, int value) {
   return calls.load() > value;
 }
 
+// First in the file: the warning comes once a process.
+TEST(HostAudio, AMachineWithoutASoundCardPlaysSilentlyWithoutAWarning) {
+  SetNoSound(true);
+  HostAudio audio("bumpshow");
+  std::atomic<int> calls{0};
+  testing::internal::CaptureStderr();
+  audio.Open({44100, 1, 8}, [&](std::span<std::uint8_t> out) {
+    std::fill(out.begin(), out.end(), 0x80);
+    ++calls;
+  });
+  EXPECT_TRUE(audio.IsOpen());
+  EXPECT_TRUE(CalledBeyond(calls, 0));
+  audio.Close();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  SetNoSound(false);
+}
+
 TEST(HostAudio, PullsTheSourceInTheRequestedFormatUntilClosed) {
   HostAudio audio("bumpshow");
   std::atomic<int> calls{0};

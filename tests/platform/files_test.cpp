@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,6 +117,50 @@ TEST_F(FilesTest, TheDataFolderIsFoundBesideTheExecutable) {
   EXPECT_EQ(machine::DataFolderBeside(build / "demo" / "main" / "bumpshow"), build / "run");
   EXPECT_EQ(machine::DataFolderBeside(build / "run" / "sndconf"), build / "run");
   EXPECT_EQ(machine::DataFolderBeside(root_ / "cwd" / "bumpshow"), fs::path());
+}
+
+TEST_F(FilesTest, TheUsersFolderAndTheDataFolderComeFromTheEnvironment) {
+  struct Case {
+    const char* xdg_config_home;  // nullptr: unset
+    const char* home;
+    const char* data_dir;
+    fs::path user_config;
+    bool data_beside_the_executable;
+  };
+  const Case cases[] = {
+      {"/x/config", "/home/u", "/srv/data", "/x/config/bumpshow", false},
+      {nullptr, "/home/u", nullptr, "/home/u/.config/bumpshow", true},
+      // A relative XDG_CONFIG_HOME counts as unset, an empty one too.
+      {"relative", "/home/u", "", "/home/u/.config/bumpshow", true},
+      {"", nullptr, nullptr, "", true},
+  };
+  const auto keep = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::pair<std::string, bool>(value ? value : "", value != nullptr);
+  };
+  const auto set = [](const char* name, const char* value) {
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  const char* names[] = {"XDG_CONFIG_HOME", "HOME", "BUMPSHOW_DATA_DIR"};
+  std::vector<std::pair<std::string, bool>> kept;
+  for (const char* name : names) kept.push_back(keep(name));
+  for (const Case& c : cases) {
+    set("XDG_CONFIG_HOME", c.xdg_config_home);
+    set("HOME", c.home);
+    set("BUMPSHOW_DATA_DIR", c.data_dir);
+    const machine::HostFolders folders = machine::DefaultHostFolders();
+    EXPECT_EQ(folders.user_config, c.user_config) << c.user_config;
+    // Beside this test in the build tree: the build's run folder.
+    EXPECT_EQ(folders.data,
+              c.data_beside_the_executable ? fs::path(BUMPSHOW_RUN_DIR) : fs::path(c.data_dir));
+    EXPECT_EQ(folders.config_name, "MIDAS.CFG");
+  }
+  for (std::size_t i = 0; i < kept.size(); ++i)
+    set(names[i], kept[i].second ? kept[i].first.c_str() : nullptr);
 }
 
 TEST_F(FilesTest, ReplacingAFileKeepsItsRightsAndFollowsALink) {

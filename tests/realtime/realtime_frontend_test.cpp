@@ -70,6 +70,8 @@ class Bare final : public RealtimeFrontend {
   void WaitNextRefresh(WaitCause) override {}
   void WaitUntil(std::int64_t deadline_ns, WaitCause) override { SleepUntil(deadline_ns); }
   void WaitForKey() override {}
+  using RealtimeFrontend::Pause;
+  using RealtimeFrontend::Resume;
 };
 
 std::int64_t HundredthsOfDay(const TimeOfDay& t) {
@@ -111,6 +113,36 @@ TEST(RealtimeFrontendTest, ForwardsTheAudioUntilClosed) {
   const int closed_at = calls.load();
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(calls.load(), closed_at);
+  testing::internal::GetCapturedStderr();
+}
+
+TEST(RealtimeFrontendTest, APauseStopsTheClockAndTheAudioUntilResumed) {
+  Bare frontend;
+  std::atomic<int> calls{0};
+  testing::internal::CaptureStderr();
+  frontend.OpenAudio({11025, 1, 8}, [&](std::span<std::uint8_t> out) {
+    std::fill(out.begin(), out.end(), 0x80);
+    ++calls;
+  });
+  for (int i = 0; i < 100 && calls.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+  frontend.Pause();
+  const std::int64_t paused_at = frontend.NowNs();
+  std::this_thread::sleep_for(20ms);  // a callback under way ends
+  const int calls_paused = calls.load();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(frontend.NowNs(), paused_at);
+  EXPECT_EQ(calls.load(), calls_paused);
+  frontend.Resume();
+  // The clock goes on from where it stopped, and waits keep to it.
+  EXPECT_LT(frontend.NowNs() - paused_at, 50'000'000);
+  const auto before = std::chrono::steady_clock::now();
+  frontend.WaitUntil(frontend.NowNs() + 30'000'000, WaitCause::kWait);
+  const auto waited = std::chrono::steady_clock::now() - before;
+  EXPECT_GE(waited, 29ms);
+  EXPECT_LT(waited, 150ms);
+  for (int i = 0; i < 100 && calls.load() == calls_paused; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_GT(calls.load(), calls_paused);
+  frontend.CloseAudio();
   testing::internal::GetCapturedStderr();
 }
 

@@ -272,7 +272,10 @@ TEST_F(SndconfTerminalTest, TextReachingTheBottomRowKeepsTheCursorInViewAtTwenty
   // The typed keys show below it: 22 lines and a bit reach the last row,
   // where the cursor then stands; the first row goes out of view.
   session.Type(std::string(22 * 80 + 5, 'x'));
-  ASSERT_TRUE(session.WaitFor(std::string(80, 'x') + "\nxxxxx\n")) << session.Screen();
+  // The whole screen, which no state on the way there holds.
+  std::string last_screen = "Playing - press Enter to stop\n";
+  for (int row = 0; row < 22; ++row) last_screen += std::string(80, 'x') + "\n";
+  ASSERT_TRUE(session.WaitFor(last_screen + "xxxxx\n")) << session.Screen();
   EXPECT_EQ(session.Cursor(), "23 5\n") << session.Screen();
   EXPECT_EQ(session.Screen().substr(0, 30), "Playing - press Enter to stop\n");
   session.Keys("Enter");

@@ -140,6 +140,31 @@ TEST_F(PlaybackTest, NoSoundPlaysSilenceWhileTheSongAdvances) {
   EXPECT_NEAR(sound::ModulePlayTime(module_), 2.0, 0.05);
 }
 
+TEST_F(PlaybackTest, TheHostsNoSoundTakesTheNoSoundCardWhateverTheConfigurationSays) {
+  struct Case {
+    int device, card_type, port, irq, dma;
+  };
+  for (const Case c : {Case{sound::kDeviceSoundBlaster, 5, 0x220, 5, 1}, Case{-1, -1, -1, -1, -1},
+                       Case{sound::kDeviceUltrasound, 1, 0x240, -1, -1}}) {
+    SCOPED_TRACE(c.device);
+    sound::SoundSetDefaults();
+    soundConfig.deviceNumber = static_cast<std::int16_t>(c.device);
+    soundConfig.cardType = static_cast<std::int16_t>(c.card_type);
+    soundConfig.port = static_cast<std::int16_t>(c.port);
+    soundConfig.irq = static_cast<std::int16_t>(c.irq);
+    soundConfig.dma = static_cast<std::int16_t>(c.dma);
+    machine::SetNoSound(true);
+    const std::vector<std::uint8_t> heard = Play(200);
+    EXPECT_EQ(sound::CurrentDevice(), sound::kDeviceNoSound);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](std::uint8_t v) { return v == 0x80; }));
+    sound::StopModule(module_);
+    sound::FreeModule(module_);
+    module_ = nullptr;
+    sound::SoundClose();
+  }
+}
+
 TEST_F(PlaybackTest, QuitFromTheHostStopsTheMusicAndClosesTheDevice) {
   sound::Module* module = nullptr;
   const int code = machine::RunProgram(std::make_unique<RecordingFrontend>(audio_), [&] {

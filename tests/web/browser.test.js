@@ -116,7 +116,44 @@ test('a click plays the show with sound; Esc ends it on the exit screen', async 
   assert.strictEqual(end.width, 720, 'the text screen');
   assert.strictEqual(end.playing, false, 'the music stopped');
   assert.ok(end.overlay);
+  assert.strictEqual(end.late, 0, 'the sound never ran dry');
   assert.deepStrictEqual(errors, []);
   t.diagnostic(`main thread per refresh: ${JSON.stringify(end.figures)}; late audio chunks: ${end.late}`);
+  await page.close();
+});
+
+test('Esc ends the show during a hold of the credits screen', async () => {
+  const { page, errors } = await open('?only=credits');
+  await page.waitForFunction(() => window.bumpshow.state === 'ready', { timeout: 60000 });
+  await page.click('#overlay');
+  await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.picture &&
+    window.bumpshow.host.picture.width === 720, { timeout: 60000 });
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const pressed = Date.now();
+  await page.keyboard.press('Escape');
+  // The screen's holds last about 8 s more.
+  await page.waitForFunction(() => window.bumpshow.state === 'ended', { timeout: 10000 });
+  assert.ok(Date.now() - pressed < 3000, `ended ${Date.now() - pressed} ms after Esc`);
+  assert.deepStrictEqual(errors, []);
+  await page.close();
+});
+
+test('a module dropped on the page is the one played', async () => {
+  const { page, errors } = await open('');
+  const printed = [];
+  page.on('console', (m) => printed.push(m.text()));
+  await page.waitForFunction(() => window.bumpshow.state === 'ready', { timeout: 60000 });
+  await page.evaluate(() => {
+    const data = new DataTransfer();
+    data.items.add(new File(['not a module'], 'junk.mod'));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+  });
+  await page.waitForFunction(() => document.getElementById('module-name').textContent === 'junk.mod');
+  await page.click('#overlay');
+  // The sound kit refuses it: its message on the text screen, code 1.
+  await page.waitForFunction(() => window.bumpshow.state === 'ended', { timeout: 30000 });
+  assert.ok(printed.some((line) => line.startsWith('MIDAS Error: ')), printed.join('\n'));
+  assert.match(await page.$eval('#status', (e) => e.textContent), /code 1/);
+  assert.deepStrictEqual(errors, []);
   await page.close();
 });

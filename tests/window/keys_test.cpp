@@ -63,13 +63,24 @@ TEST(WindowKeysTest, KeyDownGivesAnActionOrTheDosKey) {
       // Text keys come as text input; keys DOS had no code for are dropped.
       {SDLK_a, KMOD_NONE, false, true, KeyAction::kNone, {}},
       {SDLK_F1, KMOD_NONE, false, true, KeyAction::kNone, {}},
+      // The frontend's own keys; Pause and P only with the show's keys.
+      {SDLK_F11, KMOD_NONE, false, false, KeyAction::kToggleFullscreen, {}},
+      {SDLK_F11, KMOD_NONE, true, true, KeyAction::kNone, {}},
+      {SDLK_F12, KMOD_NONE, false, true, KeyAction::kScreenshot, {}},
+      {SDLK_PRINTSCREEN, KMOD_LCTRL, false, false, KeyAction::kScreenshot, {}},
+      {SDLK_PAUSE, KMOD_NONE, false, true, KeyAction::kPause, {}},
+      {SDLK_PAUSE, KMOD_NONE, false, false, KeyAction::kNone, {}},
+      {SDLK_p, KMOD_LSHIFT, false, true, KeyAction::kPause, {}},
+      {SDLK_p, KMOD_NONE, true, true, KeyAction::kNone, {}},
+      {SDLK_p, KMOD_NONE, false, false, KeyAction::kNone, {}},
   };
   machine::ResetMachine();
   for (const Case& c : cases) {
     const std::string label = std::string(SDL_GetKeyName(c.key)) + " mod " +
                               std::to_string(c.modifiers) + (c.repeat ? " repeat" : "");
-    EXPECT_EQ(machine::HandleKeyDown(KeyDown(c.key, c.modifiers, c.repeat), c.escape_quits),
-              c.action)
+    // The show's keys (Esc quits, P pauses), or the dialog's.
+    const bool show = c.escape_quits;
+    EXPECT_EQ(machine::HandleKeyDown(KeyDown(c.key, c.modifiers, c.repeat), show, show), c.action)
         << label;
     EXPECT_EQ(TakeQueuedKeys(), c.queued) << label;
   }
@@ -78,19 +89,23 @@ TEST(WindowKeysTest, KeyDownGivesAnActionOrTheDosKey) {
 TEST(WindowKeysTest, TextInputQueuesCodePage437Characters) {
   struct Case {
     const char* utf8;
+    bool pause_keys;
     std::vector<int> queued;
   };
   const Case cases[] = {
-      {"aZ 9~", {'a', 'Z', ' ', '9', '~'}},
-      {"\u00E9\u00DF\u2500\u2588\u00A0", {0x82, 0xE1, 0xC4, 0xDB, 0xFF}},  // 2- and 3-byte
-      {"\u263A\u2302", {0x01, 0x7F}},  // glyphs of the control range
-      {"\u20AC\U0001F600x", {'x'}},    // not in the code page
-      {"\xC3", {}},                    // cut short
-      {"\xE2\x94z", {'z'}},            // broken, then a character
+      {"aZ 9~", false, {'a', 'Z', ' ', '9', '~'}},
+      {"\u00E9\u00DF\u2500\u2588\u00A0", false, {0x82, 0xE1, 0xC4, 0xDB, 0xFF}},  // 2-, 3-byte
+      {"\u263A\u2302", false, {0x01, 0x7F}},  // glyphs of the control range
+      {"\u20AC\U0001F600x", false, {'x'}},    // not in the code page
+      {"\xC3", false, {}},                    // cut short
+      {"\xE2\x94z", false, {'z'}},            // broken, then a character
+      {"p", false, {'p'}},
+      {"P", true, {}},  // it paused
+      {"pq", true, {'p', 'q'}},
   };
   machine::ResetMachine();
   for (const Case& c : cases) {
-    machine::HandleTextInput(c.utf8);
+    machine::HandleTextInput(c.utf8, c.pause_keys);
     EXPECT_EQ(TakeQueuedKeys(), c.queued) << c.utf8;
   }
 }

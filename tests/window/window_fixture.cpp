@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "platform/frontend.h"
+#include "support/files.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -65,7 +68,23 @@ XSession::XSession(int width, int height, bool desktop) {
   display_ = ":" + number;
   if (!desktop) return;
   Run("xsetroot -solid red");
-  manager_ = Spawn({"openbox"});
+  // The manager's defaults, without the system's key bindings (Print may
+  // start a screenshot tool).
+  char config[] = "/tmp/openbox-rc-XXXXXX";
+  const int fd = mkstemp(config);
+  if (fd < 0) {
+    why_ = "no temporary file";
+    return;
+  }
+  const std::string rc = "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"/>\n";
+  const bool written = write(fd, rc.data(), rc.size()) == static_cast<ssize_t>(rc.size());
+  close(fd);
+  config_ = config;
+  if (!written) {
+    why_ = "cannot write " + config_;
+    return;
+  }
+  manager_ = Spawn({"openbox", "--config-file", config_});
   // The manager is at work once it names itself on the root window.
   for (int i = 0; i < 200; ++i) {
     if (Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return;
@@ -77,6 +96,7 @@ XSession::XSession(int width, int height, bool desktop) {
 XSession::~XSession() {
   Stop(manager_);
   Stop(server_);
+  if (!config_.empty()) unlink(config_.c_str());
 }
 
 pid_t XSession::Spawn(const std::vector<std::string>& argv) const {
@@ -251,6 +271,30 @@ int CountDifferences(const Screenshot& shot, int x, int y, const std::vector<std
     }
   }
   return wrong;
+}
+
+std::map<std::string, std::vector<std::uint8_t>> PngChunks(const std::filesystem::path& path) {
+  const std::vector<std::uint8_t> bytes = test_support::ReadBytes(path);
+  std::map<std::string, std::vector<std::uint8_t>> chunks;
+  const std::vector<std::uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < 8 || !std::equal(signature.begin(), signature.end(), bytes.begin()))
+    return chunks;
+  for (std::size_t at = 8; at + 12 <= bytes.size();) {
+    const std::size_t length =
+        std::size_t{bytes[at]} << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+    if (at + 12 + length > bytes.size()) break;
+    const std::string type(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    chunks.emplace(type, std::vector<std::uint8_t>(
+                             bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + length)));
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+std::uint32_t Word(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return std::uint32_t{b[at]} << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
 }
 
 void WindowTest::SetUp() { ResetMachine(); }

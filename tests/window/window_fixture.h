@@ -6,6 +6,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +60,7 @@ class XSession {
   pid_t server_ = -1;
   pid_t manager_ = -1;
   std::string display_;
+  std::string config_;  // the window manager's
   std::string why_;
 };
 
@@ -76,6 +79,11 @@ std::vector<std::uint32_t> TextPixels();
 // width-wide image, and reports the first few as failures.
 int CountDifferences(const Screenshot& shot, int x, int y, const std::vector<std::uint32_t>& image,
                      int width, const std::string& when);
+
+// A PNG file's chunks by type (the first of each); none when it is not one.
+std::map<std::string, std::vector<std::uint8_t>> PngChunks(const std::filesystem::path& path);
+// The big-endian 32-bit word at a byte offset.
+std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at);
 
 // Machine reset around each test, DISPLAY restored after it.
 class WindowTest : public ::testing::Test {

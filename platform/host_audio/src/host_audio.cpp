@@ -20,7 +20,26 @@ Uint16 BufferFrames(int rate) {
   return static_cast<Uint16>(pick < 32768 ? pick : 32768);
 }
 
+// The output asked for on the command line, or empty.
+std::string& ChosenDevice() {
+  static std::string name;
+  return name;
+}
+
 }  // namespace
+
+void HostAudio::UseDevice(std::string name) { ChosenDevice() = std::move(name); }
+
+std::vector<std::string> HostAudio::DeviceNames() {
+  std::vector<std::string> names;
+  QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
+  const int count = SDL_GetNumAudioDevices(0);
+  for (int i = 0; i < count; ++i)
+    if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return names;
+}
 
 HostAudio::HostAudio(std::string program_name) : program_name_(std::move(program_name)) {}
 
@@ -30,7 +49,7 @@ void HostAudio::Callback(void* self, std::uint8_t* stream, int length) {
   static_cast<HostAudio*>(self)->source_({stream, static_cast<std::size_t>(length)});
 }
 
-bool HostAudio::OpenDevice(const AudioFormat& format) {
+bool HostAudio::OpenDevice(const AudioFormat& format, const char* name) {
   SDL_AudioSpec want{};
   want.freq = format.rate;
   want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
@@ -39,18 +58,24 @@ bool HostAudio::OpenDevice(const AudioFormat& format) {
   want.callback = &HostAudio::Callback;
   want.userdata = this;
   // No allowed changes: SDL converts to whatever the device needs.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  device_ = SDL_OpenAudioDevice(name, 0, &want, nullptr, 0);
   return device_ != 0;
 }
 
 void HostAudio::Open(const AudioFormat& format, AudioSource source) {
   Close();
   source_ = std::move(source);
-  {
+  static bool warned = false;
+  if (NoSound()) {
+    // A machine without a sound card needs no host output: the dummy
+    // driver below, without a word.
+    warned = true;
+  } else {
     QuietStderr quiet;
     subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     // A driver that lists no output device will not open one either.
-    if (subsystem_ && SDL_GetNumAudioDevices(0) != 0) OpenDevice(format);
+    if (subsystem_ && SDL_GetNumAudioDevices(0) != 0)
+      OpenDevice(format, ChosenDevice().empty() ? nullptr : ChosenDevice().c_str());
   }
   if (!device_) {
     // Play into silence on the dummy driver, which keeps the source pulled
@@ -58,17 +83,25 @@ void HostAudio::Open(const AudioFormat& format, AudioSource source) {
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    static bool warned = false;
-    if (subsystem_ && OpenDevice(format)) {
-      if (!warned)
+    if (subsystem_ && OpenDevice(format, nullptr)) {
+      if (!warned && ChosenDevice().empty()) {
         std::fprintf(stderr, "%s: no audio device; playing silently\n", program_name_.c_str());
+      } else if (!warned) {
+        std::fprintf(stderr, "%s: cannot open the audio output \"%s\"; playing silently\n",
+                     program_name_.c_str(), ChosenDevice().c_str());
+      }
     } else {
       std::fprintf(stderr, "%s: cannot open the audio output: %s\n", program_name_.c_str(),
                    SDL_GetError());
     }
     warned = true;
   }
-  if (device_) SDL_PauseAudioDevice(device_, 0);
+  if (device_) SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
+}
+
+void HostAudio::Pause(bool paused) {
+  paused_ = paused;
+  if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 void HostAudio::Lock() {

@@ -115,6 +115,10 @@ struct AudioFormat {
 };
 // Fills the buffer with sample frames in the opened format.
 using AudioSource = std::function<void(std::span<std::uint8_t>)>;
+// The host's --nosound: the machine has no sound card, and the sound kit
+// takes its No Sound device whatever the configuration says.
+void SetNoSound(bool no_sound);
+bool NoSound();
 // Opens the output and starts pulling from source. When the host has no
 // audio device the output plays into silence, with one warning on stderr.
 void OpenAudio(const AudioFormat& format, AudioSource source);

@@ -24,7 +24,22 @@ RealtimeFrontend::RealtimeFrontend(std::string program_name)
 RealtimeFrontend::~RealtimeFrontend() { audio_.Close(); }
 
 std::int64_t RealtimeFrontend::NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
+  const Clock::time_point now = paused_ ? paused_at_ : Clock::now();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(now - start_ - paused_for_).count();
+}
+
+void RealtimeFrontend::Pause() {
+  if (paused_) return;
+  paused_at_ = Clock::now();
+  paused_ = true;
+  audio_.Pause(true);
+}
+
+void RealtimeFrontend::Resume() {
+  if (!paused_) return;
+  paused_for_ += Clock::now() - paused_at_;
+  paused_ = false;
+  audio_.Pause(false);
 }
 
 void RealtimeFrontend::OpenAudio(const AudioFormat& format, AudioSource source) {
@@ -32,7 +47,7 @@ void RealtimeFrontend::OpenAudio(const AudioFormat& format, AudioSource source) 
 }
 
 void RealtimeFrontend::SleepUntil(std::int64_t t_ns) {
-  std::this_thread::sleep_until(start_ + std::chrono::nanoseconds(t_ns));
+  std::this_thread::sleep_until(start_ + paused_for_ + std::chrono::nanoseconds(t_ns));
 }
 
 }  // namespace machine

@@ -2,8 +2,8 @@
 // signed little-endian, mono or stereo, at the stream's rate (stepped by
 // `ratio` stream frames per output frame when the context runs at another).
 // Reports to the page where the stream stands against the context's frames
-// ("anchor": when playing starts or resumes, and every half second) and each
-// time it ran out of samples ("late").
+// ("anchor": when playing starts or resumes, and every half second) and where
+// it stopped each time it ran out of samples ("late").
 class MachineOutput extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -60,7 +60,7 @@ class MachineOutput extends AudioWorkletProcessor {
       if (this.chunks.length === 0) {
         if (this.playing) {
           this.playing = false;
-          this.port.postMessage({ type: 'late' });
+          this.port.postMessage({ type: 'late', stream: this.consumed + this.read });
         }
         left[i] = 0;
         if (right) right[i] = 0;

@@ -7,6 +7,7 @@
 //   present(rgba, w, h, first, last)   a picture; rows first..last-1 changed
 //   audioOpen(rate, channels, bits), audioWrite(bytes), audioClose()
 //   audioHeard()             the stream frame heard now, -1 when none plays
+//   audioDue()               the stream frames the output may have taken
 //   finished()               the program has ended
 'use strict';
 
@@ -126,10 +127,15 @@ class BumpshowHost {
     this.ratio = rate / this.audio.sampleRate;
     this.frameBytes = channels * bits / 8;
     this.written = 0;
+    this.openedAt = performance.now();
     this.anchor = null;
     this.node.port.onmessage = (e) => {
       if (e.data.type === 'anchor') this.anchor = e.data;
-      if (e.data.type === 'late') ++this.lateChunks;
+      if (e.data.type === 'late') {
+        // Stopped there until the next anchor.
+        this.anchor = { stream: e.data.stream, frame: null };
+        ++this.lateChunks;
+      }
     };
     this.node.connect(this.audio.destination);
   }
@@ -150,13 +156,30 @@ class BumpshowHost {
   audioHeard() {
     if (!this.node || this.audio.state !== 'running') return -1;
     if (!this.anchor) return 0;
+    if (this.anchor.frame === null) return this.anchor.stream;
     // The context's time at the speaker now, and from it the stream's frame.
     const stamp = this.audio.getOutputTimestamp();
     const seconds = stamp.performanceTime > 0
       ? stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000
       : this.audio.currentTime;
     const heard = this.anchor.stream + (seconds * this.audio.sampleRate - this.anchor.frame) * this.ratio;
-    return Math.max(0, Math.min(heard, this.written));
+    if (heard >= this.written) {
+      // Run dry: stopped there until the worklet anchors again, whatever
+      // is written meanwhile.
+      this.anchor = { stream: this.written, frame: null };
+      return this.written;
+    }
+    return Math.max(0, heard);
+  }
+
+  // The stream frames the worklet may have taken by now: those heard and
+  // those on their way to the speaker; before it first reported, every frame
+  // since the open.
+  audioDue() {
+    if (!this.node) return 0;
+    if (!this.anchor) return (performance.now() - this.openedAt) / 1000 * this.rate;
+    const latency = (this.audio.baseLatency || 0) + (this.audio.outputLatency || 0);
+    return Math.max(0, this.audioHeard()) + latency * this.rate;
   }
 
   finished() {

@@ -69,12 +69,13 @@
     page.host = host;
     const code = await m.ccall('bumpshow_play', 'number', ['string', 'string'],
       [module.path, params.get('only') || ''], { async: true });
-    ended(code, host);
+    ended(code, host, m.ccall('bumpshow_parts', 'string', [], []));
   }
 
-  function ended(code, host) {
+  function ended(code, host, parts) {
     const figures = host.busyFigures();
-    let text = code === 2 ? `No part "${params.get('only')}"` : 'The show has ended';
+    let text = code === 2 ? `No part "${params.get('only')}" (parts: ${parts})`
+      : code === 0 ? 'The show has ended' : `The show ended with code ${code}`;
     if (figures) {
       text += ` · main thread ${figures.mean.toFixed(2)} ms a refresh (95%: ` +
         `${figures.p95.toFixed(2)}, max ${figures.max.toFixed(1)}) · late audio: ${host.lateChunks}`;
@@ -138,7 +139,8 @@
       ['string', 'string', 'number', 'number', 'number'],
       [module.path, name, +time[1], +time[2], +time[3]], { async: true });
     if (code === 2) {
-      $('checks').textContent = `error: no part "${name}"\n`;
+      $('checks').textContent =
+        `error: no part "${name}" (parts: ${m.ccall('bumpshow_parts', 'string', [], [])}, show)\n`;
       setState('failed');
       return;
     }

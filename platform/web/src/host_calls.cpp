@@ -20,6 +20,7 @@ EM_JS(void, web_audio_write, (const std::uint8_t* data, int bytes),
       { Module.host.audioWrite(HEAPU8.slice(data, data + bytes)); });
 EM_JS(void, web_audio_close, (), { Module.host.audioClose(); });
 EM_JS(double, web_audio_heard, (), { return Module.host.audioHeard(); });
+EM_JS(double, web_audio_due, (), { return Module.host.audioDue(); });
 
 EM_JS(void, web_finished, (), { Module.host.finished(); });
 

@@ -25,6 +25,9 @@ void web_audio_close();
 // The sample frame heard now, counted from the first one written since the
 // open; -1 while nothing plays (no sound output, or not started).
 double web_audio_heard();
+// The frames the output may have taken from the queue by now (those heard
+// and those on their way); samples are made that far ahead and more.
+double web_audio_due();
 
 // The program ended; its last picture stays on the page.
 void web_finished();

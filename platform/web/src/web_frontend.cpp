@@ -23,8 +23,9 @@ constexpr std::int64_t kRefreshNs = kSecondNs / kRefreshHz;
 // A clock behind real time by more than this (a hidden tab, a long stall)
 // drops the difference instead of hurrying to catch up.
 constexpr std::int64_t kMaxBehindNs = 250'000'000;
-// Samples queued ahead of the ones heard, and the size of one write.
-constexpr double kAudioLeadSeconds = 0.2;
+// Samples queued ahead of the ones the output has taken, and the size of one
+// write.
+constexpr double kAudioLeadSeconds = 0.5;
 constexpr int kAudioChunkFrames = 512;
 
 std::int64_t PageNs() { return static_cast<std::int64_t>(emscripten_get_now() * 1e6); }
@@ -124,8 +125,8 @@ class WebFrontend final : public Frontend {
 
   void PumpAudio() {
     if (!audio_open_ || locks_ > 0) return;
-    const double heard = std::max(0.0, web_audio_heard());
-    const auto wanted = static_cast<std::int64_t>(heard + kAudioLeadSeconds * format_.rate);
+    const auto wanted =
+        static_cast<std::int64_t>(web_audio_due() + kAudioLeadSeconds * format_.rate);
     while (written_frames_ < wanted) {
       source_(chunk_);
       web_audio_write(chunk_.data(), static_cast<int>(chunk_.size()));

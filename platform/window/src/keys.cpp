@@ -1,5 +1,8 @@
 #include "keys.h"
 
+#include <cstring>
+#include <span>
+
 #include "platform/cp437.h"
 #include "platform/frontend.h"
 
@@ -16,7 +19,23 @@ struct HostKey {
 constexpr HostKey kHostKeys[] = {
     {SDLK_RETURN, KMOD_ALT, KeyAction::kToggleFullscreen},
     {SDLK_KP_ENTER, KMOD_ALT, KeyAction::kToggleFullscreen},
+    {SDLK_F11, 0, KeyAction::kToggleFullscreen},
+    {SDLK_F12, 0, KeyAction::kScreenshot},
+    {SDLK_PRINTSCREEN, 0, KeyAction::kScreenshot},
 };
+// With pause keys.
+constexpr HostKey kPauseKeys[] = {
+    {SDLK_PAUSE, 0, KeyAction::kPause},
+    {SDLK_p, 0, KeyAction::kPause},
+};
+
+const HostKey* FindHostKey(std::span<const HostKey> table, const SDL_Keysym& key) {
+  for (const HostKey& host : table) {
+    if (host.key == key.sym && (host.modifiers == 0 || (key.mod & host.modifiers) != 0))
+      return &host;
+  }
+  return nullptr;
+}
 
 // Keys that produce no text input of their own.
 constexpr KeyMapping<SDL_Keycode> kDosKeys[] = {
@@ -32,18 +51,19 @@ constexpr KeyMapping<SDL_Keycode> kDosKeys[] = {
 
 }  // namespace
 
-KeyAction HandleKeyDown(const SDL_KeyboardEvent& key, bool escape_quits) {
+KeyAction HandleKeyDown(const SDL_KeyboardEvent& key, bool escape_quits, bool pause_keys) {
   const SDL_Keycode code = key.keysym.sym;
   if (code == SDLK_ESCAPE && escape_quits) return KeyAction::kQuit;
-  for (const HostKey& host : kHostKeys) {
-    if (host.key == code && (host.modifiers == 0 || (key.keysym.mod & host.modifiers) != 0))
-      return key.repeat ? KeyAction::kNone : host.action;
-  }
+  const HostKey* host = FindHostKey(kHostKeys, key.keysym);
+  if (!host && pause_keys) host = FindHostKey(kPauseKeys, key.keysym);
+  if (host) return key.repeat ? KeyAction::kNone : host->action;
+  if (code == SDLK_PAUSE) return KeyAction::kNone;
   if (const DosKey* dos = FindDosKey<SDL_Keycode>(kDosKeys, code)) PushKey(*dos);
   return KeyAction::kNone;
 }
 
-void HandleTextInput(const char* utf8) {
+void HandleTextInput(const char* utf8, bool pause_keys) {
+  if (pause_keys && (std::strcmp(utf8, "p") == 0 || std::strcmp(utf8, "P") == 0)) return;
   const auto* p = reinterpret_cast<const unsigned char*>(utf8);
   while (*p) {
     char32_t u = *p;

@@ -8,7 +8,7 @@ namespace machine {
 namespace {
 
 // A still pointer hides after this long in a window.
-constexpr std::int64_t kPointerIdleNs = 2'000'000'000;
+constexpr std::uint64_t kPointerIdleMs = 2000;
 
 int CeilDiv(int a, int b) { return a <= 0 ? 1 : (a + b - 1) / b; }
 
@@ -247,8 +247,8 @@ void Presenter::SetVsync(bool on) {
 
 bool Presenter::fullscreen() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN; }
 
-void Presenter::UpdatePointer(std::int64_t now_ns) {
-  const bool show = !fullscreen() && now_ns - pointer_moved_ns_ < kPointerIdleNs;
+void Presenter::UpdatePointer() {
+  const bool show = !fullscreen() && SDL_GetTicks64() - pointer_moved_ms_ < kPointerIdleMs;
   if (show == pointer_shown_) return;
   SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
   pointer_shown_ = show;

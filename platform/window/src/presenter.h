@@ -44,9 +44,9 @@ class Presenter {
   void ToggleFullscreen();
   bool fullscreen() const;
   // The pointer is hidden in fullscreen, and in a window once it has not
-  // moved for a while; the clock is the frontend's.
-  void PointerMoved(std::int64_t now_ns) { pointer_moved_ns_ = now_ns; }
-  void UpdatePointer(std::int64_t now_ns);
+  // moved for a while (on the host's clock: also while paused).
+  void PointerMoved() { pointer_moved_ms_ = SDL_GetTicks64(); }
+  void UpdatePointer();
   SDL_Window* window() const { return window_; }
 
  private:
@@ -63,7 +63,7 @@ class Presenter {
   SDL_Window* window_ = nullptr;
   Scaling scaling_;
   bool whole_ = true;  // the next present draws every pixel of the window
-  std::int64_t pointer_moved_ns_ = 0;
+  std::uint64_t pointer_moved_ms_ = SDL_GetTicks64();
   bool pointer_shown_ = true;
   // The picture: 32-bit pixels in the format drawn to (the window surface's,
   // or the native texture's), or 8-bit indices into such colours.

@@ -4,9 +4,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "keys.h"
@@ -15,6 +18,7 @@
 #include "platform/render.h"
 #include "platform/window.h"
 #include "presenter.h"
+#include "screenshot.h"
 
 namespace machine {
 namespace {
@@ -82,10 +86,21 @@ class WindowFrontend final : public RealtimeFrontend {
     last_refresh_ns_ = last_vsync_ns_;
   }
 
-  // Events, then the screen as it stands now; the window opens the first time.
+  // Events, then the screen as it stands now; the window opens the first
+  // time. While paused, the program waits here with its clock stopped.
   void Show() {
     if (failed_ || !OpenWindow()) return;
     PumpEvents();
+    while (paused() && !QuitRequested()) {
+      Draw();
+      if (!vsync_) std::this_thread::sleep_for(std::chrono::nanoseconds(kRefreshNs));
+      PumpEvents();
+    }
+    Resume();  // a quit ends a pause
+    Draw();
+  }
+
+  void Draw() {
     bool changed = false;
     if (VideoMode() == kModeGraphics) {
       changed = presenter_->Upload(GraphicsMemory(), DacState());
@@ -99,10 +114,24 @@ class WindowFrontend final : public RealtimeFrontend {
       }
       changed = presenter_->Upload(text_.picture(), rows);
     }
-    presenter_->UpdatePointer(NowNs());
+    for (; screenshots_ > 0; --screenshots_) SaveScreenshot();
+    presenter_->UpdatePointer();
     // Paced by the clock, an unchanged picture needs no new present.
     if (changed || vsync_ || exposed_) presenter_->Present();
     exposed_ = false;
+  }
+
+  // The screen as now shown, to the first free name in the current folder.
+  void SaveScreenshot() {
+    try {
+      const std::filesystem::path path = FreeScreenshotPath(".", options_.program_name);
+      WriteScreenshot(path, text_.picture());
+      std::fprintf(stderr, "%s: screen saved to %s\n", options_.program_name.c_str(),
+                   path.filename().c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: cannot save the screen: %s\n", options_.program_name.c_str(),
+                   e.what());
+    }
   }
 
   bool OpenWindow() {
@@ -133,7 +162,6 @@ class WindowFrontend final : public RealtimeFrontend {
     }
     try {
       presenter_ = std::make_unique<Presenter>(options_, width, height, hz > 0);
-      presenter_->PointerMoved(NowNs());
     } catch (const std::runtime_error& e) {
       Fail(std::string("cannot open a window: ") + e.what());
     }
@@ -177,18 +205,28 @@ class WindowFrontend final : public RealtimeFrontend {
           exposed_ = true;
           break;
         case SDL_MOUSEMOTION:
-          presenter_->PointerMoved(NowNs());
+          presenter_->PointerMoved();
           break;
         case SDL_TEXTINPUT:
-          HandleTextInput(event.text.text);
+          HandleTextInput(event.text.text, options_.pause_keys);
           break;
         case SDL_KEYDOWN:
-          switch (HandleKeyDown(event.key, options_.escape_quits)) {
+          switch (HandleKeyDown(event.key, options_.escape_quits, options_.pause_keys)) {
             case KeyAction::kQuit:
               RequestQuit();
               break;
             case KeyAction::kToggleFullscreen:
               presenter_->ToggleFullscreen();
+              break;
+            case KeyAction::kScreenshot:
+              ++screenshots_;
+              break;
+            case KeyAction::kPause:
+              if (paused()) {
+                Resume();
+              } else {
+                Pause();
+              }
               break;
             case KeyAction::kNone:
               break;
@@ -215,6 +253,7 @@ class WindowFrontend final : public RealtimeFrontend {
 
   TextPicture text_;  // the text screen as last shown
   bool exposed_ = false;
+  int screenshots_ = 0;  // asked for, not yet saved
 
   std::int64_t refresh_ = 0;  // refreshes since the start, for the blink phase
   std::int64_t last_refresh_ns_ = 0;

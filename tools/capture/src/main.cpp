@@ -41,6 +41,8 @@ and MODULE are looked up as BUMPSHOW does.
                         shown at 4:3 (1600x1200 is exactly 5x6 a pixel)
   --fps N               frames a second (default 70, a GIF 50)
   --crf N               H.264 quality, 0 (lossless) to 51 (default 18)
+  -h, --help            show this help and exit
+  --version             show the version and exit
 
 Every file is written under a temporary name and renamed when complete; on a
 failure none is left and the exit code is 1. Progress shows on a terminal.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -27,15 +28,26 @@ class HostAudio {
   void Unlock();
   void Close();
   bool IsOpen() const { return device_ != 0; }
+  // While paused the source is not called and the output is silent; kept
+  // across Open.
+  void Pause(bool paused);
+
+  // The output that later opens take, by the name DeviceNames gives; empty
+  // for the host's default. When it cannot be opened the sound plays into
+  // silence, after a warning that names it.
+  static void UseDevice(std::string name);
+  // The names of the host's audio outputs.
+  static std::vector<std::string> DeviceNames();
 
  private:
   static void Callback(void* self, std::uint8_t* stream, int length);
-  bool OpenDevice(const AudioFormat& format);
+  bool OpenDevice(const AudioFormat& format, const char* name);
 
   std::string program_name_;
   AudioSource source_;
   std::uint32_t device_ = 0;  // SDL_AudioDeviceID
   bool subsystem_ = false;
+  bool paused_ = false;
 };
 
 }  // namespace machine

@@ -22,7 +22,7 @@ class RealtimeFrontend : public Frontend {
   explicit RealtimeFrontend(std::string program_name);
   ~RealtimeFrontend() override;
 
-  // Nanoseconds since the frontend was made.
+  // Nanoseconds since the frontend was made, less the time spent paused.
   std::int64_t NowNs() final;
   // The host's local time when the frontend was made.
   TimeOfDay StartTimeOfDay() final { return start_time_; }
@@ -35,6 +35,11 @@ class RealtimeFrontend : public Frontend {
  protected:
   // Blocks until NowNs() reaches t_ns.
   void SleepUntil(std::int64_t t_ns);
+  // Stops the clock and the audio source; Resume starts both again where
+  // they stopped.
+  void Pause();
+  void Resume();
+  bool paused() const { return paused_; }
   const std::string& program_name() const { return program_name_; }
 
  private:
@@ -42,6 +47,9 @@ class RealtimeFrontend : public Frontend {
 
   std::string program_name_;
   Clock::time_point start_;
+  Clock::duration paused_for_{};  // before the current pause
+  bool paused_ = false;
+  Clock::time_point paused_at_;
   TimeOfDay start_time_;
   HostAudio audio_;
 };

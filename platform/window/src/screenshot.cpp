@@ -1,0 +1,40 @@
+#include "screenshot.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "png_file.h"
+
+namespace machine {
+
+std::filesystem::path FreeScreenshotPath(const std::filesystem::path& folder,
+                                         const std::string& prefix) {
+  for (int n = 1; n <= 9999; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "-%04d.png", n);
+    const std::filesystem::path path = folder / (prefix + name);
+    std::error_code error;
+    if (std::filesystem::symlink_status(path, error).type() ==
+        std::filesystem::file_type::not_found)
+      return path;
+  }
+  throw std::runtime_error("every name from " + prefix + "-0001.png to " + prefix +
+                           "-9999.png is taken");
+}
+
+void WriteScreenshot(const std::filesystem::path& path, const Picture& text) {
+  if (VideoMode() == kModeGraphics) {
+    const Palette palette = ExpandDac(DacState());
+    std::vector<std::uint8_t> colours;
+    for (const Rgb& c : palette) colours.insert(colours.end(), {c.r, c.g, c.b});
+    recorder::WriteIndexedPng(path, kScreenWidth, kScreenHeight,
+                              {GraphicsMemory(), static_cast<std::size_t>(kGraphicsBytes)},
+                              colours);
+  } else {
+    recorder::WriteRgbPng(path, text.width, text.height, text.rgb);
+  }
+}
+
+}  // namespace machine

@@ -1,0 +1,123 @@
+// The real bumpshow on a desktop: the screen saved by F12, and a pause.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/files.h"
+#include "support/run_program.h"
+#include "support/scratch_folder.h"
+#include "support/small_module.h"
+#include "support/sound_config.h"
+#include "window_fixture.h"
+
+namespace machine {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+using xtest::PngChunks;
+using xtest::Word;
+
+class ShowWindowTest : public xtest::WindowTest {
+ protected:
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    WindowTest::TearDown();
+  }
+
+  // Starts the show in the scratch folder, with No Sound, and waits for
+  // its window.
+  std::string StartShow() {
+    if (std::string why = StartDisplay(1280, 1024, true); !why.empty()) return why;
+    if (x().Run("command -v xdotool").empty()) return "xdotool is not installed";
+    test_support::WriteBytes(dir_ / "MIDAS.CFG", test_support::NoSoundConfig());
+    test_support::WriteBytes(dir_ / "song.mod", test_support::SmallModule());
+    const auto environment = test_support::EmptyHostFolders(host_.path());
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(dir_.path().c_str()) != 0) _exit(126);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+      std::freopen("stderr.txt", "w", stderr);
+      std::freopen("/dev/null", "w", stdout);
+      execl(BUMPSHOW_BINARY, BUMPSHOW_BINARY, "--window", "640x480", "song.mod",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 250; ++i) {
+      if (x().WindowSize("BUMPSHOW").first == 640) return {};
+      std::this_thread::sleep_for(20ms);
+    }
+    ADD_FAILURE() << "no window";
+    return {};
+  }
+
+  xtest::Screenshot Shot() { return x().Capture("BUMPSHOW"); }
+  void Key(const std::string& key) { x().Run("xdotool key --clearmodifiers " + key); }
+  std::string Stderr() {
+    const auto bytes = test_support::ReadBytes(dir_ / "stderr.txt");
+    return {bytes.begin(), bytes.end()};
+  }
+  // Ends the show as a signal does; its exit code.
+  int Stop() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  test_support::ScratchFolder dir_;
+  test_support::ScratchFolder host_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(ShowWindowTest, PauseHoldsThePictureAndF12SavesItAtTheFirstFreeNumber) {
+  if (const std::string why = StartShow(); !why.empty()) GTEST_SKIP() << why;
+  std::this_thread::sleep_for(300ms);
+  test_support::WriteText(dir_ / "bumpshow-0001.png", "taken");
+
+  Key("Pause");
+  std::this_thread::sleep_for(300ms);
+  const xtest::Screenshot paused = Shot();
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(Shot().pixels, paused.pixels) << "the picture stays";
+  // Twice the same paused screen, after the name already taken.
+  Key("F12");
+  Key("Print");
+  for (int i = 0; i < 100 && !fs::exists(dir_ / "bumpshow-0003.png"); ++i)
+    std::this_thread::sleep_for(20ms);
+  const auto second = PngChunks(dir_ / "bumpshow-0002.png");
+  ASSERT_TRUE(second.count("IHDR")) << Stderr();
+  const test_support::Bytes& header = second.at("IHDR");
+  EXPECT_EQ(Word(header, 0), 320u);
+  EXPECT_EQ(Word(header, 4), 200u);
+  EXPECT_EQ(header[8], 8);  // bits
+  EXPECT_EQ(header[9], 3);  // indexed
+  EXPECT_EQ(second.count("PLTE") ? second.at("PLTE").size() : 0, 768u);
+  EXPECT_EQ(test_support::ReadBytes(dir_ / "bumpshow-0003.png"),
+            test_support::ReadBytes(dir_ / "bumpshow-0002.png"));
+  EXPECT_EQ(test_support::ReadBytes(dir_ / "bumpshow-0001.png").size(), 5u);
+  EXPECT_NE(Stderr().find("bumpshow: screen saved to bumpshow-0002.png\n"), std::string::npos)
+      << Stderr();
+
+  Key("p");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_NE(Shot().pixels, paused.pixels) << "going on";
+  EXPECT_EQ(Stop(), 0);
+}
+
+}  // namespace
+}  // namespace machine
