@@ -12,6 +12,25 @@ constexpr std::uint64_t kPointerIdleMs = 2000;
 
 int CeilDiv(int a, int b) { return a <= 0 ? 1 : (a + b - 1) / b; }
 
+// SDL's software renderer, or OpenGL on a software rasterizer: their
+// scaling costs far more than the CPU scaler's.
+bool RendersInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  const std::string name = info.name;
+  if (name.rfind("opengl", 0) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* text = get ? get(kGlRenderer) : nullptr;
+  if (!text) return false;
+  const std::string gl = reinterpret_cast<const char*>(text);
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (gl.find(soft) != std::string::npos) return true;
+  return false;
+}
+
 [[noreturn]] void Fail(const char* what) {
   throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
 }
@@ -44,7 +63,8 @@ Presenter::Presenter(const WindowOptions& options, int width, int height, bool a
       SDL_DestroyWindow(window_);
       Fail("SDL_CreateRenderer");
     }
-    return;  // the native texture is ARGB8888
+    cpu_scaled_ = RendersInSoftware(renderer_);
+    return;  // the textures are ARGB8888
   }
   // A resized window gets a new surface with the same pixel format.
   const SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -161,7 +181,9 @@ void Presenter::PresentAccelerated() {
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (width_ > 0) {
+  if (width_ > 0 && cpu_scaled_) {
+    DrawCpuScaled(width, height);
+  } else if (width_ > 0) {
     int texture_width = 0, texture_height = 0;
     if (native_) SDL_QueryTexture(native_, nullptr, nullptr, &texture_width, &texture_height);
     if (texture_width != width_ || texture_height != height_) {
@@ -194,6 +216,37 @@ void Presenter::PresentAccelerated() {
   }
   SDL_RenderPresent(renderer_);
   whole_ = false;
+}
+
+// The picture scaled on the CPU into a texture of the size it is shown at,
+// which the renderer copies one to one; only changed rows are scaled and
+// uploaded.
+void Presenter::DrawCpuScaled(int width, int height) {
+  const Rect fit = PictureRect(width, height, width_, height_, scaling_);
+  if (fit.w <= 0 || fit.h <= 0) return;
+  int texture_width = 0, texture_height = 0;
+  if (scaled_) SDL_QueryTexture(scaled_, nullptr, nullptr, &texture_width, &texture_height);
+  if (texture_width != fit.w || texture_height != fit.h) {
+    if (scaled_) SDL_DestroyTexture(scaled_);
+    scaled_ = MakeTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fit.w, fit.h,
+                          SDL_ScaleModeNearest);
+    frame_.assign(static_cast<std::size_t>(fit.w) * fit.h, 0);
+    changed_ = {0, height_};
+  }
+  if (!changed_.empty()) {
+    const Source source{indexed_ ? static_cast<const void*>(indices_.data()) : pixels_.data(),
+                        indexed_ ? colours_.data() : nullptr, width_, height_};
+    const Rows drawn = scaler_.Scale(source, reinterpret_cast<std::uint8_t*>(frame_.data()),
+                                     fit.w * 4, fit.w, fit.h, changed_);
+    changed_ = {};
+    if (!drawn.empty()) {
+      const SDL_Rect rows{0, drawn.first, fit.w, drawn.last - drawn.first};
+      SDL_UpdateTexture(scaled_, &rows, &frame_[static_cast<std::size_t>(drawn.first) * fit.w],
+                        fit.w * 4);
+    }
+  }
+  const SDL_Rect dst{fit.x, fit.y, fit.w, fit.h};
+  SDL_RenderCopy(renderer_, scaled_, nullptr, &dst);
 }
 
 void Presenter::PresentSoftware() {

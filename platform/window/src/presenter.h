@@ -52,6 +52,7 @@ class Presenter {
  private:
   void PresentAccelerated();
   void PresentSoftware();
+  void DrawCpuScaled(int width, int height);
   SDL_Texture* MakeTexture(Uint32 format, int access, int width, int height, SDL_ScaleMode mode);
   // A picture of a new size or kind changes every row; true then.
   bool Resize(int width, int height, bool indexed);
@@ -85,6 +86,10 @@ class Presenter {
   SDL_Texture* scaled_ = nullptr;  // the picture upscaled by whole numbers
   int scale_x_ = 0;
   int scale_y_ = 0;
+  // A renderer that draws in software: the Scaler scales into frame_, which
+  // is scaled_ one to one.
+  bool cpu_scaled_ = false;
+  std::vector<std::uint32_t> frame_;
 
   // Software.
   Scaler scaler_;

@@ -147,11 +147,16 @@ class WindowFrontend final : public RealtimeFrontend {
     if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER"))
       Fail("cannot open a window: no display");
     // A display that tells its refresh rate gets the accelerated renderer
-    // and, when presents wait for its retrace, vsync pacing. A virtual one
-    // (Xvfb tells none) gets the CPU scaler and the clock.
+    // and, when presents wait for its retrace, vsync pacing; so does any
+    // display when SDL_RENDER_DRIVER names a renderer. A virtual one (Xvfb
+    // tells none) otherwise gets the CPU scaler and the clock.
     SDL_DisplayMode mode{};
     const int hz = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
-    if (hz <= 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const char* renderer = std::getenv("SDL_RENDER_DRIVER");
+    const bool accelerated = hz > 0 || (renderer && *renderer);
+    // The window's own surface (the CPU scaler's, and SDL's software
+    // renderer's) is the X server's shared memory, not a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int width = options_.width, height = options_.height;
     if (width <= 0 || height <= 0) {
       SDL_Rect usable{0, 0, 1280, 1024};
@@ -161,17 +166,17 @@ class WindowFrontend final : public RealtimeFrontend {
       height = size.h;
     }
     try {
-      presenter_ = std::make_unique<Presenter>(options_, width, height, hz > 0);
+      presenter_ = std::make_unique<Presenter>(options_, width, height, accelerated);
     } catch (const std::runtime_error& e) {
       Fail(std::string("cannot open a window: ") + e.what());
     }
     SDL_StartTextInput();
-    if (hz > 0) Calibrate(hz);
+    if (accelerated) Calibrate(hz);
     return true;
   }
 
   // Vsync paces the refreshes when presents block for about the display's
-  // own period; otherwise the clock does.
+  // own period (30 to 250 Hz where it tells none); otherwise the clock does.
   void Calibrate(int hz) {
     std::vector<std::int64_t> gaps;
     std::int64_t t = NowNs();
@@ -182,9 +187,13 @@ class WindowFrontend final : public RealtimeFrontend {
       t = next;
     }
     std::sort(gaps.begin(), gaps.end());
-    const std::int64_t nominal = 1'000'000'000 / hz;
     const std::int64_t median = gaps[gaps.size() / 2];
-    vsync_ = median > nominal * 3 / 4 && median < nominal * 5 / 4;
+    if (hz > 0) {
+      const std::int64_t nominal = 1'000'000'000 / hz;
+      vsync_ = median > nominal * 3 / 4 && median < nominal * 5 / 4;
+    } else {
+      vsync_ = median > 1'000'000'000 / 250 && median < 1'000'000'000 / 30;
+    }
     presenter_->SetVsync(vsync_);
     if (vsync_) {
       vsync_ns_ = median;
