@@ -36,6 +36,9 @@ TEST(Screenshot, TextModeIsItsPictureInRgb) {
   EXPECT_EQ(Word(chunks.at("IHDR"), 0), 720u);
   EXPECT_EQ(Word(chunks.at("IHDR"), 4), 400u);
   EXPECT_EQ(chunks.at("IHDR")[9], 2);  // RGB
+  ASSERT_TRUE(chunks.count("pHYs"));   // pixels 20 wide to 27 high
+  EXPECT_EQ(Word(chunks.at("pHYs"), 0), 27u);
+  EXPECT_EQ(Word(chunks.at("pHYs"), 4), 20u);
   ResetMachine();
 }
 

@@ -107,6 +107,10 @@ TEST_F(ShowWindowTest, PauseHoldsThePictureAndF12SavesItAtTheFirstFreeNumber) {
   EXPECT_EQ(header[8], 8);  // bits
   EXPECT_EQ(header[9], 3);  // indexed
   EXPECT_EQ(second.count("PLTE") ? second.at("PLTE").size() : 0, 768u);
+  // Pixels 5 wide to 6 high: 6 to 5 pixels a unit across and down.
+  ASSERT_TRUE(second.count("pHYs"));
+  EXPECT_EQ(Word(second.at("pHYs"), 0), 6u);
+  EXPECT_EQ(Word(second.at("pHYs"), 4), 5u);
   EXPECT_EQ(test_support::ReadBytes(dir_ / "bumpshow-0003.png"),
             test_support::ReadBytes(dir_ / "bumpshow-0002.png"));
   EXPECT_EQ(test_support::ReadBytes(dir_ / "bumpshow-0001.png").size(), 5u);

@@ -11,6 +11,9 @@ struct PixelAspect {
   int width;  // a pixel's width : height
   int height;
 };
+// The shapes that show mode 13h's 320x200 and text mode's 720x400 at 4:3.
+inline constexpr PixelAspect kGraphicsAspect{5, 6};
+inline constexpr PixelAspect kTextAspect{20, 27};
 
 // 8-bit indexed image; palette holds 256 RGB triplets of 8 bits. Written
 // under a temporary name and renamed when complete. Throws

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 constexpr std::int64_t kSecondNs = 1'000'000'000;
 // A mode 13h pixel is 1.2 times as tall as wide at 4:3; a text-mode pixel
 // of 720x400 at 4:3 is 20:27.
-constexpr recorder::PixelAspect kGraphicsAspect{5, 6};
-constexpr recorder::PixelAspect kTextAspect{20, 27};
+using recorder::kGraphicsAspect;
+using recorder::kTextAspect;
 
 std::string FrameStem(std::int64_t frame) {
   char name[32];

@@ -30,10 +30,10 @@ void WriteScreenshot(const std::filesystem::path& path, const Picture& text) {
     std::vector<std::uint8_t> colours;
     for (const Rgb& c : palette) colours.insert(colours.end(), {c.r, c.g, c.b});
     recorder::WriteIndexedPng(path, kScreenWidth, kScreenHeight,
-                              {GraphicsMemory(), static_cast<std::size_t>(kGraphicsBytes)},
-                              colours);
+                              {GraphicsMemory(), static_cast<std::size_t>(kGraphicsBytes)}, colours,
+                              recorder::kGraphicsAspect);
   } else {
-    recorder::WriteRgbPng(path, text.width, text.height, text.rgb);
+    recorder::WriteRgbPng(path, text.width, text.height, text.rgb, recorder::kTextAspect);
   }
 }
 
