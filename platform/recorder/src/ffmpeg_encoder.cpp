@@ -164,7 +164,7 @@ class FfmpegEncoder : public VideoEncoder {
     if (!current_.empty()) Submit();
     StopWorkers();
     if (std::string error = Error(); !error.empty()) return error;
-    if (pieces_ == 0) return Fail(-1, "no frames to make a video of");
+    if (pieces_ == 0) return Fail(-1, Named("no frames to make a video of"));
     if (std::string error = sound_->Close(); !error.empty()) return Fail(-1, error);
     const bool with_sound = sound_->has_sound();
 
