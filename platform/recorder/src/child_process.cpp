@@ -75,9 +75,6 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments) : name_(ar
   }
   input_ = pipe_fds[1];
   errors_ = error_fds[0];
-  // Video frames are megabytes: a larger pipe wakes the program less often.
-  // The system's limit may refuse it, which only costs speed.
-  fcntl(input_, F_SETPIPE_SZ, 1 << 20);
 }
 
 ChildProcess::~ChildProcess() {

@@ -1,8 +1,8 @@
-// MP4 (H.264, AAC) and MKV (FFV1, FLAC) by the ffmpeg program. The frames
-// go in pieces of whole seconds, each encoded by its own ffmpeg from raw
-// Y'CbCr on a pipe, several at once; each piece starts with a key frame, so
-// the pieces join without a seam. A last ffmpeg joins them and adds the
-// sound.
+// MP4 (H.264, AAC) and MKV (FFV1, FLAC). The frames go in pieces of two
+// seconds, encoded several at once in this process; each piece starts with
+// a key frame, so the pieces join without a seam. The sound is encoded by
+// an ffmpeg program as the run goes, and a last ffmpeg joins the pieces and
+// the sound by copying them.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "piece_encoder.h"
 #include "video_encoder.h"
 
 namespace machine::recorder {
@@ -35,13 +36,6 @@ std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6f", seconds);
   return text;
-}
-
-// The pixel aspect that shows the picture at 4:3: square at 4:3 sizes.
-std::string SampleAspect(int width, int height) {
-  int a = 4 * height, b = 3 * width;
-  const int g = std::gcd(a, b);
-  return std::to_string(a / g) + "/" + std::to_string(b / g);
 }
 
 // The sound from the video's start on, encoded by its own ffmpeg while the
@@ -251,45 +245,22 @@ class FfmpegEncoder : public VideoEncoder {
     workers_.clear();
   }
 
-  std::vector<std::string> PieceArguments(const fs::path& piece) const {
-    const std::string size = std::to_string(options_.width) + "x" + std::to_string(options_.height);
-    std::vector<std::string> arguments = {
-        "ffmpeg",   "-hide_banner",
-        "-nostdin", "-loglevel",
-        "error",    "-y",
-        "-f",       "rawvideo",
-        "-pix_fmt", mp4_ ? "yuv420p" : "yuv444p",
-        "-s",       size,
-        "-r",       std::to_string(options_.fps),
-        "-i",       "pipe:0",
-        "-vf",      "setsar=" + SampleAspect(options_.width, options_.height),
-        "-threads", std::to_string(threads_per_piece_)};
-    if (mp4_)
-      arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf",
-                                         std::to_string(options_.crf)});
-    else
-      arguments.insert(arguments.end(), {"-c:v", "ffv1", "-level", "3", "-slices", "16"});
-    arguments.insert(arguments.end(),
-                     {"-color_range", "tv", "-colorspace", "bt709", "-color_primaries", "bt709",
-                      "-color_trc", "bt709", "-f", mp4_ ? "mp4" : "matroska", piece.string()});
-    return arguments;
-  }
-
   void Encode(const Piece& piece, YuvConverter& converter, YuvImage& image, VideoFrame& shown) {
     const std::string name = PieceName(piece.index);
     try {
-      ChildProcess ffmpeg(PieceArguments(scratch_ / name));
+      PieceEncoder encoder(scratch_ / name, {mp4_, options_.width, options_.height, options_.fps,
+                                             options_.crf, threads_per_piece_});
       for (const VideoFrame& frame : piece.frames) {
         if (!(shown.screen != nullptr && frame == shown)) {
           converter.Convert(frame, image);
           shown = frame;
         }
-        if (!ffmpeg.Write(image.bytes.data(), image.bytes.size())) break;
+        if (!encoder.Write(image)) break;
         if (!Error().empty()) return;
       }
-      if (std::string error = ffmpeg.Wait(); !error.empty()) Fail(piece.index, Named(error));
+      if (std::string error = encoder.Finish(); !error.empty()) Fail(piece.index, Named(error));
     } catch (const std::exception& e) {
-      Fail(piece.index, e.what());
+      Fail(piece.index, Named(e.what()));
     }
   }
 
