@@ -60,6 +60,11 @@ TEST_F(CaptureTest, BadCommandLinesGiveTheUsageAndCode2) {
       {"--time", "24:00:00", "tiny.mod"},
       {"--time", "12:5:00", "tiny.mod"},
       {"--only", "nothing", "tiny.mod"},
+      {"--video", "show.avi", "tiny.mod"},
+      {"--video-size", "1440", "tiny.mod"},
+      {"--video-size", "1441x1080", "tiny.mod"},
+      {"--fps", "0", "tiny.mod"},
+      {"--crf", "52", "tiny.mod"},
   };
   for (const auto& arguments : cases) {
     std::string joined;

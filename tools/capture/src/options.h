@@ -31,8 +31,8 @@ struct Options {
 };
 
 inline constexpr const char* kUsage =
-    "usage: bumpshow-capture [--out DIR] [--frames FIRST-LAST] [--only NAME] "
-    "[--time HH:MM:SS] [--wav FILE] [--checksums FILE]\n"
+    "usage: bumpshow-capture [--out DIR] [--frames FIRST-LAST] [--only NAME]\n"
+    "                        [--time HH:MM:SS] [--wav FILE] [--checksums FILE]\n"
     "                        [--video FILE] [--video-size WxH] [--fps N] [--crf N] MODULE";
 
 // Parses the arguments after the program name; on a mistake, error says
