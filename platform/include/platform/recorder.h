@@ -58,7 +58,7 @@ struct RecorderOptions {
 
 // Where a recording stands, at every refresh.
 struct RecorderProgress {
-  std::int64_t ms = 0;      // virtual time
+  std::int64_t ms = 0;      // virtual time done (the video encoded)
   std::int64_t frames = 0;  // frames recorded
   bool finishing = false;   // the run is over; the files are being completed
 };
@@ -105,11 +105,9 @@ class RecorderFrontend : public VirtualFrontend {
 
   // Outlives the frontend; commit it when the program succeeded.
   std::shared_ptr<Recording> recording() const { return recording_; }
-  // Called at every refresh, and once when the files are being completed,
-  // on the program's thread.
-  void OnProgress(std::function<void(const RecorderProgress&)> progress) {
-    progress_ = std::move(progress);
-  }
+  // Called at every refresh and while the program waits for the video's
+  // encoding, on the program's thread.
+  void OnProgress(std::function<void(const RecorderProgress&)> progress);
 
  protected:
   void OnRefresh(WaitCause cause, bool frame_end) override;
@@ -117,6 +115,7 @@ class RecorderFrontend : public VirtualFrontend {
 
  private:
   void Record(WaitCause cause, std::int64_t refresh);
+  void ReportProgress();
   void CheckFailure();
 
   RecorderOptions options_;

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -131,10 +133,17 @@ class FfmpegEncoder : public VideoEncoder {
     const int at_once =
         options.pieces_at_once > 0 ? options.pieces_at_once : static_cast<int>((cores + 2) / 3);
     threads_per_piece_ = std::max(1, static_cast<int>(cores) * 3 / 2 / at_once);
+    working_ = at_once;
     for (int i = 0; i < at_once; ++i) workers_.emplace_back([this] { Work(); });
   }
 
   ~FfmpegEncoder() override {
+    // Dropped before its end: the pieces are not needed.
+    {
+      std::lock_guard lock(mutex_);
+      queue_.clear();
+      abandoned_ = true;
+    }
     StopWorkers();
     std::error_code ec;
     fs::remove_all(scratch_, ec);
@@ -148,6 +157,8 @@ class FfmpegEncoder : public VideoEncoder {
 
   SampleSink* sound() override { return sound_.get(); }
   void Start(std::int64_t ns) override { sound_->Start(ns); }
+
+  std::int64_t FramesEncoded() override { return encoded_; }
 
   std::string Error() override {
     std::lock_guard lock(mutex_);
@@ -228,19 +239,30 @@ class FfmpegEncoder : public VideoEncoder {
   void Submit() {
     frames_ += static_cast<std::int64_t>(current_.size());
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < capacity_; });
+    WaitFor(lock, [this] { return queue_.size() < capacity_; });
     queue_.push_back({pieces_++, std::move(current_)});
     current_.clear();
     lock.unlock();
     changed_.notify_all();
   }
 
+  // Waits until the condition holds, calling the wait hook meanwhile.
+  template <typename Condition>
+  void WaitFor(std::unique_lock<std::mutex>& lock, Condition condition) {
+    while (!changed_.wait_for(lock, std::chrono::milliseconds(100), condition)) {
+      lock.unlock();
+      Waiting();
+      lock.lock();
+    }
+  }
+
   void StopWorkers() {
     {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       stopping_ = true;
+      changed_.notify_all();
+      WaitFor(lock, [this] { return working_ == 0; });
     }
-    changed_.notify_all();
     for (auto& worker : workers_) worker.join();
     workers_.clear();
   }
@@ -256,7 +278,8 @@ class FfmpegEncoder : public VideoEncoder {
           shown = frame;
         }
         if (!encoder.Write(image)) break;
-        if (!Error().empty()) return;
+        ++encoded_;
+        if (abandoned_ || !Error().empty()) return;
       }
       if (std::string error = encoder.Finish(); !error.empty()) Fail(piece.index, Named(error));
     } catch (const std::exception& e) {
@@ -271,7 +294,7 @@ class FfmpegEncoder : public VideoEncoder {
     std::unique_lock lock(mutex_);
     for (;;) {
       changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;
+      if (queue_.empty()) break;
       Piece piece = std::move(queue_.front());
       queue_.pop_front();
       lock.unlock();
@@ -279,6 +302,8 @@ class FfmpegEncoder : public VideoEncoder {
       Encode(piece, converter, image, shown);
       lock.lock();
     }
+    --working_;
+    changed_.notify_all();
   }
 
   VideoOptions options_;
@@ -303,6 +328,9 @@ class FfmpegEncoder : public VideoEncoder {
   bool stopping_ = false;
   std::string error_;
   int error_piece_ = 0;
+  int working_ = 0;  // workers not yet ended
+  std::atomic<bool> abandoned_{false};
+  std::atomic<std::int64_t> encoded_{0};
   std::vector<std::thread> workers_;
 };
 

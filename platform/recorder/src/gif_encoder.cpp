@@ -140,6 +140,8 @@ class GifEncoder : public VideoEncoder {
     have_pending_ = true;
   }
 
+  std::int64_t FramesEncoded() override { return frames_; }
+
   std::string Error() override { return file_.failed() ? file_.Close() : std::string(); }
 
   std::string Finish() override {

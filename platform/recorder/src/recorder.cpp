@@ -1,5 +1,6 @@
 #include "platform/recorder.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <regex>
@@ -145,6 +146,18 @@ class Recording::Files {
   // Every video frame whose instant falls before the end of the refresh.
   void VideoThrough(std::int64_t refresh) { VideoUntil(refresh + 1); }
 
+  // How far the run has come: the virtual time, or the video's encoding
+  // when that lags behind.
+  std::int64_t DoneMs(std::int64_t now_ms) {
+    if (video_ == nullptr || video_state_ == kVideoBefore) return now_ms;
+    const std::int64_t encoded = VirtualFrontend::RefreshStartNs(video_start_refresh_) / 1'000'000 +
+                                 video_->FramesEncoded() * 1000 / video_fps_;
+    return std::min(now_ms, encoded);
+  }
+  void OnVideoWait(std::function<void()> hook) {
+    if (video_ != nullptr) video_->OnWait(std::move(hook));
+  }
+
   void Fail(const std::string& message) {
     if (error_.empty()) error_ = message;
   }
@@ -252,7 +265,20 @@ RecorderFrontend::RecorderFrontend(RecorderOptions options)
       options_(std::move(options)),
       recording_(std::make_shared<Recording>(std::make_unique<Recording::Files>(options_))) {}
 
-RecorderFrontend::~RecorderFrontend() { Finish(); }
+RecorderFrontend::~RecorderFrontend() {
+  Finish();
+  recording_->files().OnVideoWait(nullptr);
+}
+
+void RecorderFrontend::OnProgress(std::function<void(const RecorderProgress&)> progress) {
+  progress_ = std::move(progress);
+  recording_->files().OnVideoWait([this] { ReportProgress(); });
+}
+
+void RecorderFrontend::ReportProgress() {
+  if (progress_)
+    progress_({recording_->files().DoneMs(NowNs() / 1'000'000), selector_.frames(), finished_});
+}
 
 void RecorderFrontend::CheckFailure() {
   if (failure_reported_) return;
@@ -266,7 +292,7 @@ void RecorderFrontend::OnRefresh(WaitCause cause, bool frame_end) {
   CheckFailure();
   if (selector_.AtRefresh(frame_end)) Record(cause, RefreshCount());
   recording_->files().VideoThrough(RefreshCount());
-  if (progress_) progress_({NowNs() / 1'000'000, selector_.frames()});
+  ReportProgress();
 }
 
 void RecorderFrontend::Record(WaitCause cause, std::int64_t refresh) {
@@ -318,8 +344,9 @@ void RecorderFrontend::Finish() {
     Record(WaitCause::kExit, RefreshCount() + 1);
     recording_->files().VideoThrough(RefreshCount() + 1);
   }
-  if (progress_) progress_({NowNs() / 1'000'000, selector_.frames(), true});
+  ReportProgress();
   recording_->files().Close();
+  ReportProgress();
 }
 
 }  // namespace machine

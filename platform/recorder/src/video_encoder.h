@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,11 @@ class VideoEncoder {
   virtual SampleSink* sound() { return nullptr; }
   // The video starts at this time of the run; sound before it is dropped.
   virtual void Start(std::int64_t ns) { (void)ns; }
+  // Frames encoded so far; the encoding may lag behind the frames given.
+  virtual std::int64_t FramesEncoded() = 0;
+  // Called on the program's thread, about ten times a second, while it
+  // waits for the encoding to catch up.
+  void OnWait(std::function<void()> hook) { wait_hook_ = std::move(hook); }
   // The first failure so far, or empty; may be called at any time.
   virtual std::string Error() = 0;
   // No more frames: completes the video under a temporary name. Returns
@@ -32,6 +38,14 @@ class VideoEncoder {
   virtual std::string Finish() = 0;
   // Gives the video its name.
   virtual std::string Commit() = 0;
+
+ protected:
+  void Waiting() {
+    if (wait_hook_) wait_hook_();
+  }
+
+ private:
+  std::function<void()> wait_hook_;
 };
 
 // The video's default size and rate when the options leave them 0.
