@@ -69,12 +69,17 @@ class WindowFrontend final : public RealtimeFrontend {
   }
 
   // Presents until the k-th host retrace after the last refresh has passed;
-  // one present when the program is already late.
+  // one present when the program is already late. A present that returns
+  // well before the next retrace (queued, not waited for) waits for it here.
   void PresentOnVsync() {
     const std::int64_t target = vsync_count_ + k_;
     do {
       Show();
-      const std::int64_t t = NowNs();
+      std::int64_t t = NowNs();
+      if (t - last_vsync_ns_ < vsync_ns_ / 2) {
+        SleepUntil(last_vsync_ns_ + vsync_ns_);
+        t = NowNs();
+      }
       const std::int64_t elapsed = t - last_vsync_ns_;
       const std::int64_t passed = std::max<std::int64_t>(1, (elapsed + vsync_ns_ / 2) / vsync_ns_);
       // Follow the host's real period (it drifts from the nominal rate).
