@@ -84,8 +84,13 @@ class ShowWindowTest : public xtest::WindowTest {
   pid_t pid_ = -1;
 };
 
-TEST_F(ShowWindowTest, PauseHoldsThePictureAndF12SavesItAtTheFirstFreeNumber) {
+TEST_F(ShowWindowTest, HasItsIconPausesAndSavesTheScreenAtTheFirstFreeNumber) {
   if (const std::string why = StartShow(); !why.empty()) GTEST_SKIP() << why;
+  // The show's own icon, 64x64.
+  const std::vector<std::uint64_t> icon = x().Cardinals("BUMPSHOW", "_NET_WM_ICON");
+  ASSERT_EQ(icon.size(), 2u + 64 * 64);
+  EXPECT_EQ(icon[0], 64u);
+  EXPECT_EQ(icon[1], 64u);
   std::this_thread::sleep_for(300ms);
   test_support::WriteText(dir_ / "bumpshow-0001.png", "taken");
 
