@@ -30,6 +30,29 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+// Maps a window until the manager frames it. At its start openbox may leave
+// a map request unanswered until another event wakes it (and SDL waits for
+// the map without end); each new request wakes it.
+bool FramesAWindow(const std::string& name) {
+  Display* display = XOpenDisplay(name.c_str());
+  if (!display) return false;
+  const Window probe =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+  XSelectInput(display, probe, StructureNotifyMask);
+  bool framed = false;
+  for (int i = 0; i < 100 && !framed; ++i) {
+    XMapWindow(display, probe);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    XEvent event;
+    while (XCheckWindowEvent(display, probe, StructureNotifyMask, &event))
+      if (event.type == ReparentNotify) framed = true;
+  }
+  XDestroyWindow(display, probe);
+  XCloseDisplay(display);
+  return framed;
+}
+
 }  // namespace
 
 XSession::XSession(int width, int height, bool desktop) {
@@ -85,9 +108,13 @@ XSession::XSession(int width, int height, bool desktop) {
     return;
   }
   manager_ = Spawn({"openbox", "--config-file", config_});
-  // The manager is at work once it names itself on the root window.
+  // The manager has started once it names itself on the root window, and is
+  // at work once it frames a window.
   for (int i = 0; i < 200; ++i) {
-    if (Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return;
+    if (Run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) {
+      if (!FramesAWindow(display_)) why_ = "openbox frames no window";
+      return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   why_ = "openbox did not start";
