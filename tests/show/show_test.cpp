@@ -11,6 +11,7 @@
 #include "support/files.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
+#include "support/small_module.h"
 #include "support/sound_config.h"
 
 namespace {
@@ -92,6 +93,17 @@ TEST_F(ShowTest, ModuleFailuresAreReportedByTheSoundKit) {
     EXPECT_EQ(result.code, 1) << c.module;
     EXPECT_EQ(result.out, c.message) << c.module;
   }
+}
+
+TEST_F(ShowTest, WithoutADisplayTheShowEndsWithOneLine) {
+  // A card that plays on the host's audio: the missing display is all that
+  // is said, not a warning about the audio first.
+  test_support::WriteBytes(dir_ / "MIDAS.CFG", test_support::SoundBlaster16Config());
+  test_support::WriteBytes(dir_ / "song.mod", test_support::SmallModule());
+  const auto result = Bumpshow({"song.mod"});
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.err.rfind("bumpshow: cannot open a window: ", 0), 0u) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
 }
 
 }  // namespace

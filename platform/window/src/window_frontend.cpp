@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,13 @@ class WindowFrontend final : public RealtimeFrontend {
   }
 
   void WaitForKey() override { WaitNextRefresh(WaitCause::kKey); }
+
+  // Without a display the program ends at its first picture with one line;
+  // the host's audio stays shut rather than warn of anything before it.
+  void OpenAudio(const AudioFormat& format, AudioSource source) override {
+    if (!failed_ && !presenter_ && !StartVideo()) return;
+    RealtimeFrontend::OpenAudio(format, std::move(source));
+  }
 
  private:
   std::int64_t NextRefreshNs() {
@@ -139,18 +147,30 @@ class WindowFrontend final : public RealtimeFrontend {
     }
   }
 
-  bool OpenWindow() {
-    if (presenter_) return true;
+  // SDL's video on a display that shows something; false with the reason
+  // in display_error_.
+  bool StartVideo() {
+    if (video_tried_) return display_error_.empty();
+    video_tried_ = true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     {
       QuietStderr quiet;
       video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
-    if (!video_) Fail(std::string("cannot open a window: ") + SDL_GetError());
+    if (!video_) {
+      display_error_ = SDL_GetError();
+      return false;
+    }
     // SDL falls back to drivers that show nothing; only asked for, they do.
     const std::string driver = SDL_GetCurrentVideoDriver();
     if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER"))
-      Fail("cannot open a window: no display");
+      display_error_ = "no display";
+    return display_error_.empty();
+  }
+
+  bool OpenWindow() {
+    if (presenter_) return true;
+    if (!StartVideo()) Fail("cannot open a window: " + display_error_);
     // A display that tells its refresh rate gets the accelerated renderer
     // and, when presents wait for its retrace, vsync pacing; so does any
     // display when SDL_RENDER_DRIVER names a renderer. A virtual one (Xvfb
@@ -262,7 +282,9 @@ class WindowFrontend final : public RealtimeFrontend {
 
   WindowOptions options_;
   std::unique_ptr<Presenter> presenter_;
-  bool video_ = false;
+  bool video_ = false;  // SDL's video subsystem is up
+  bool video_tried_ = false;
+  std::string display_error_;  // why there is no display, or empty
   bool failed_ = false;
 
   TextPicture text_;  // the text screen as last shown
