@@ -38,7 +38,8 @@ for file in usr/bin/bumpshow usr/bin/sndconf usr/bin/bumpshow-capture \
   usr/share/man/man1/bumpshow-capture.1.gz \
   usr/share/applications/bumpshow.desktop \
   usr/share/metainfo/io.github.bumpshow.bumpshow.metainfo.xml \
-  usr/share/doc/bumpshow/copyright usr/share/doc/bumpshow/changelog.gz "${icons[@]}"; do
+  usr/share/doc/bumpshow/copyright usr/share/doc/bumpshow/changelog.gz \
+  usr/share/doc/bumpshow/README.md usr/share/doc/bumpshow/doc/show.png "${icons[@]}"; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
 # Each icon is a PNG of the size its folder names (IHDR width and height).
