@@ -94,15 +94,20 @@ TEST(RealtimeFrontendTest, StartsAtTheHostsTimeOfDayAndRunsInRealTime) {
   EXPECT_LT(now, 1'000'000'000);
 }
 
-TEST(RealtimeFrontendTest, ForwardsTheAudioUntilClosed) {
-  Bare frontend;
-  std::atomic<int> calls{0};
-  testing::internal::CaptureStderr();
-  frontend.OpenAudio({11025, 1, 8}, [&](std::span<std::uint8_t> out) {
+// Opens silent audio that counts the source's calls, and waits for the first.
+void OpenCountingAudio(RealtimeFrontend& frontend, std::atomic<int>& calls) {
+  frontend.OpenAudio({11025, 1, 8}, [&calls](std::span<std::uint8_t> out) {
     std::fill(out.begin(), out.end(), 0x80);
     ++calls;
   });
   for (int i = 0; i < 100 && calls.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+}
+
+TEST(RealtimeFrontendTest, ForwardsTheAudioUntilClosed) {
+  Bare frontend;
+  std::atomic<int> calls{0};
+  testing::internal::CaptureStderr();
+  OpenCountingAudio(frontend, calls);
   EXPECT_GT(calls.load(), 0);
   frontend.LockAudio();
   const int locked_at = calls.load();
@@ -120,11 +125,7 @@ TEST(RealtimeFrontendTest, APauseStopsTheClockAndTheAudioUntilResumed) {
   Bare frontend;
   std::atomic<int> calls{0};
   testing::internal::CaptureStderr();
-  frontend.OpenAudio({11025, 1, 8}, [&](std::span<std::uint8_t> out) {
-    std::fill(out.begin(), out.end(), 0x80);
-    ++calls;
-  });
-  for (int i = 0; i < 100 && calls.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+  OpenCountingAudio(frontend, calls);
   frontend.Pause();
   const std::int64_t paused_at = frontend.NowNs();
   std::this_thread::sleep_for(20ms);  // a callback under way ends
