@@ -169,20 +169,8 @@ class GifEncoder : public VideoEncoder {
       source = screen.pixels.data();
       source_width = kScreenWidth;
     } else {
-      rgb_.resize(kTextRgbBytes);
-      RenderText({screen.cells.data(), screen.cursor_column, screen.cursor_row, frame.blink_on},
-                 VgaFont(), rgb_);
-      const auto& colours = TextColours();
-      std::memcpy(palette.data(), colours.data(), 16 * 3);
-      indices_.resize(static_cast<std::size_t>(kTextPixelWidth) * kTextPixelHeight);
-      int last = 0;
-      for (std::size_t i = 0; i < indices_.size(); ++i) {
-        const Rgb colour{rgb_[i * 3], rgb_[i * 3 + 1], rgb_[i * 3 + 2]};
-        if (!(colours[last] == colour))
-          for (int c = 0; c < 16; ++c)
-            if (colours[c] == colour) last = c;
-        indices_[i] = static_cast<std::uint8_t>(last);
-      }
+      TextIndices(frame, rgb_, indices_);
+      std::memcpy(palette.data(), TextColours().data(), 16 * 3);
       source = indices_.data();
       source_width = kTextPixelWidth;
     }

@@ -31,6 +31,25 @@ std::array<std::uint16_t, 3> RgbToYuv(Rgb colour) {
   return {steps(16 + 219 * y), steps(128 + 224 * cb), steps(128 + 224 * cr)};
 }
 
+void TextIndices(const VideoFrame& frame, std::vector<std::uint8_t>& rgb,
+                 std::vector<std::uint8_t>& indices) {
+  const ScreenCopy& screen = *frame.screen;
+  rgb.resize(kTextRgbBytes);
+  RenderText({screen.cells.data(), screen.cursor_column, screen.cursor_row, frame.blink_on},
+             VgaFont(), rgb);
+  // Runs of one colour are the rule: look again only where it changes.
+  const auto& colours = TextColours();
+  indices.resize(static_cast<std::size_t>(kTextPixelWidth) * kTextPixelHeight);
+  int last = 0;
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    const Rgb colour{rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]};
+    if (!(colours[last] == colour))
+      for (int c = 0; c < 16; ++c)
+        if (colours[c] == colour) last = c;
+    indices[i] = static_cast<std::uint8_t>(last);
+  }
+}
+
 namespace {
 
 int Half(int size, bool subsample) { return subsample ? (size + 1) / 2 : size; }
@@ -62,31 +81,14 @@ void YuvConverter::Convert(const VideoFrame& frame, YuvImage& out) {
       planes_[2][i] = yuv[2];
     }
   } else {
-    rgb_.resize(kTextRgbBytes);
-    RenderText({screen.cells.data(), screen.cursor_column, screen.cursor_row, frame.blink_on},
-               VgaFont(), rgb_);
-    // Text has 16 colours: convert each once, find each by its top bits.
-    const auto& colours = TextColours();
+    TextIndices(frame, rgb_, indices_);
     std::array<std::array<std::uint16_t, 3>, 16> table;
-    std::array<std::uint8_t, 64> by_key{};
-    const auto key = [](const std::uint8_t* rgb) {
-      return (rgb[0] >> 6) << 4 | (rgb[1] >> 6) << 2 | rgb[2] >> 6;
-    };
-    for (int i = 0; i < 16; ++i) {
-      table[i] = RgbToYuv(colours[i]);
-      by_key[key(&colours[i].r)] = static_cast<std::uint8_t>(i);
-    }
+    for (int i = 0; i < 16; ++i) table[i] = RgbToYuv(TextColours()[i]);
     for (std::size_t i = 0; i < pixels; ++i) {
-      const std::uint8_t* rgb = &rgb_[i * 3];
-      int colour = by_key[key(rgb)];
-      if (!(colours[colour] == Rgb{rgb[0], rgb[1], rgb[2]}))
-        colour = static_cast<int>(
-                     std::find(colours.begin(), colours.end(), Rgb{rgb[0], rgb[1], rgb[2]}) -
-                     colours.begin()) &
-                 15;
-      planes_[0][i] = table[colour][0];
-      planes_[1][i] = table[colour][1];
-      planes_[2][i] = table[colour][2];
+      const auto& yuv = table[indices_[i]];
+      planes_[0][i] = yuv[0];
+      planes_[1][i] = yuv[1];
+      planes_[2][i] = yuv[2];
     }
   }
   out.width = scalers.luma.width();

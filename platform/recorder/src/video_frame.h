@@ -34,6 +34,11 @@ struct VideoFrame {
   }
 };
 
+// A text frame's 720x400 pixels as indices into TextColours(); rgb is
+// scratch for the rendering.
+void TextIndices(const VideoFrame& frame, std::vector<std::uint8_t>& rgb,
+                 std::vector<std::uint8_t>& indices);
+
 // Three planes, chroma either at half size both ways (4:2:0) or full size.
 struct YuvImage {
   int width = 0;
@@ -56,7 +61,7 @@ class YuvConverter {
   Scalers graphics_;
   Scalers text_;
   std::vector<std::uint16_t> planes_[3];
-  std::vector<std::uint8_t> rgb_;
+  std::vector<std::uint8_t> rgb_, indices_;
 };
 
 // The video's colours of an 8-bit RGB colour: Y', Cb, Cr in the scaler's
