@@ -10,19 +10,21 @@
 
 namespace machine {
 
-bool FrameSelector::Keep() {
-  last_fingerprint_ = ScreenFingerprint();
+bool FrameSelector::Keep(std::uint64_t fingerprint) {
+  last_fingerprint_ = fingerprint;
   ++frames_;
   return true;
 }
 
 bool FrameSelector::AtRefresh(bool frame_end) {
-  if (frame_end || frames_ == 0 || ScreenFingerprint() != last_fingerprint_) return Keep();
+  const std::uint64_t fingerprint = ScreenFingerprint();
+  if (frame_end || frames_ == 0 || fingerprint != last_fingerprint_) return Keep(fingerprint);
   return false;
 }
 
 bool FrameSelector::AtExit() {
-  if (frames_ == 0 || ScreenFingerprint() != last_fingerprint_) return Keep();
+  const std::uint64_t fingerprint = ScreenFingerprint();
+  if (frames_ == 0 || fingerprint != last_fingerprint_) return Keep(fingerprint);
   return false;
 }
 

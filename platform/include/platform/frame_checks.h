@@ -21,7 +21,7 @@ class FrameSelector {
   std::int64_t frames() const { return frames_; }
 
  private:
-  bool Keep();
+  bool Keep(std::uint64_t fingerprint);
 
   std::uint64_t last_fingerprint_ = 0;
   std::int64_t frames_ = 0;
