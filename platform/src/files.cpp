@@ -91,6 +91,18 @@ std::string FileForWriting(std::string_view name) {
   return (folders.user_config / name).string();
 }
 
+int OpenRegularFile(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
 int ReplaceFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
   std::error_code error;
   fs::path target = path;

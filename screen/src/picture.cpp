@@ -1,7 +1,6 @@
 #include "screen/picture.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -35,11 +34,9 @@ void LoadPicture(const std::string& name, ScreenPage destination) {
   std::size_t got = 0;
   // Only a regular file is read; anything else (a FIFO, a device) would
   // block or never end, and counts as missing.
-  const int fd = ::open(machine::FindFile(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = machine::OpenRegularFile(machine::FindFile(name), O_RDONLY);
   if (fd >= 0) {
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        ::lseek(fd, kPictureColourTableOffset, SEEK_SET) == kPictureColourTableOffset) {
+    if (::lseek(fd, kPictureColourTableOffset, SEEK_SET) == kPictureColourTableOffset) {
       std::array<std::uint8_t, kPicturePixelOffset - kPictureColourTableOffset> colour_table;
       if (ReadUpTo(fd, colour_table.data(), colour_table.size()) == colour_table.size())
         got = ReadUpTo(fd, buffer->data(), buffer->size());

@@ -2,7 +2,6 @@
 #include "sound/file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,28 +40,23 @@ File::~File() {
 
 ErrorCode File::Open(const std::string& name, FileMode mode) {
   if (fd_ >= 0) return kInvalidFileHandle;
-  // Non-blocking so that a FIFO cannot stall the open; only regular files pass.
-  int flags = O_CLOEXEC | O_NONBLOCK;
+  int flags = 0;
   switch (mode) {
     case FileMode::kRead:
-      flags |= O_RDONLY;
+      flags = O_RDONLY;
       break;
     case FileMode::kUpdate:
-      flags |= O_WRONLY;
+      flags = O_WRONLY;
       break;
     case FileMode::kCreate:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      flags = O_WRONLY | O_CREAT | O_TRUNC;
       break;
   }
   const std::string path =
       mode == FileMode::kRead ? machine::FindFile(name) : machine::FileForWriting(name);
-  const int fd = ::open(path.c_str(), flags, 0644);
+  // Anything but a regular file (EINVAL) counts as one that cannot be opened.
+  const int fd = machine::OpenRegularFile(path, flags);
   if (fd < 0) return OpenFailure(errno);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return kUnableToOpenFile;
-  }
   fd_ = fd;
   return kOk;
 }

@@ -49,6 +49,12 @@ std::string FindFile(std::string_view name);
 // named.
 std::string FileForWriting(std::string_view name);
 
+// Opens path with these open(2) flags (O_NONBLOCK and O_CLOEXEC added, so
+// that a FIFO cannot stall the open) and keeps it only when it is a regular
+// file. Returns the descriptor, or -1 with errno set: EINVAL for a file that
+// is not a regular one.
+int OpenRegularFile(const std::string& path, int flags);
+
 // Replaces the file at path (the file a symbolic link there points to) with
 // bytes, or creates it: written to a new file in the same folder, flushed to
 // the disk, then renamed over the old one. On any failure the old file stays
