@@ -187,8 +187,11 @@ void BM_ScaleFrame(benchmark::State& state) {
   const machine::Rect r = machine::PictureRect(width, height, 320, 200, machine::Scaling::kSharp);
   auto* origin =
       reinterpret_cast<std::uint8_t*>(&window[static_cast<std::size_t>(r.y) * width + r.x]);
+  machine::Damage whole;
+  whole.Reset(320, 200);
+  whole.AddRows({0, 200});
   for (auto _ : state) {
-    scaler.Scale({pixels.data(), colours.data(), 320, 200}, origin, width * 4, r.w, r.h, {0, 200});
+    scaler.Scale({pixels.data(), colours.data(), 320, 200}, origin, width * 4, r.w, r.h, whole);
     benchmark::DoNotOptimize(window.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * r.w * r.h * 4);

@@ -7,11 +7,19 @@
 namespace machine {
 namespace {
 
+Damage Changed(int width, int height, Rows rows) {
+  Damage damage;
+  damage.Reset(width, height);
+  damage.AddRows(rows);
+  return damage;
+}
+
 std::vector<std::uint32_t> ScaleRow(const std::vector<std::uint32_t>& src, int width) {
   Scaler scaler;
+  const int n = static_cast<int>(src.size());
   std::vector<std::uint32_t> out(static_cast<std::size_t>(width));
-  scaler.Scale({src.data(), nullptr, static_cast<int>(src.size()), 1},
-               reinterpret_cast<std::uint8_t*>(out.data()), width * 4, width, 1, {0, 1});
+  scaler.Scale({src.data(), nullptr, n, 1}, reinterpret_cast<std::uint8_t*>(out.data()), width * 4,
+               width, 1, Changed(n, 1, {0, 1}));
   return out;
 }
 
@@ -47,14 +55,72 @@ TEST(Scaler, RedrawsJustTheRowsThatShowChangedSourceRows) {
     Scaler scaler;
     std::vector<std::uint32_t> out(6);
     auto* dst = reinterpret_cast<std::uint8_t*>(out.data());
-    scaler.Scale({before.data(), nullptr, 1, 4}, dst, 4, 1, 6, {0, 4});
+    scaler.Scale({before.data(), nullptr, 1, 4}, dst, 4, 1, 6, Changed(1, 4, {0, 4}));
     const std::vector<std::uint32_t> old = out;
-    const Rows drawn = scaler.Scale({after.data(), nullptr, 1, 4}, dst, 4, 1, 6, c.changed);
-    EXPECT_EQ(drawn.first, c.first) << c.changed.first;
-    EXPECT_EQ(drawn.last, c.last) << c.changed.first;
+    const Rect drawn =
+        scaler.Scale({after.data(), nullptr, 1, 4}, dst, 4, 1, 6, Changed(1, 4, c.changed));
+    EXPECT_EQ(drawn, (Rect{0, c.first, 1, c.last - c.first})) << c.changed.first;
     for (int y = 0; y < 6; ++y)
       EXPECT_EQ(out[y], y >= c.first && y < c.last ? want[y] : old[y])
           << c.changed.first << " " << y;
+  }
+}
+
+TEST(Scaler, RedrawsJustTheColumnsThatShowChangedSourcePixels) {
+  // Rows of 4 -> 6 pixels (0, 0|1, 1, 2, 2|3, 3), and 3 -> 9 (each three
+  // times); two rows -> two. The changed columns of each row are redrawn,
+  // with the blends at their edges, and the rest keeps what was drawn.
+  struct Case {
+    int width, dst_width;
+    Columns row0, row1;  // changed source columns
+    Rect want;           // the destination pixels that show them
+  } const cases[] = {
+      {4, 6, {0, 1}, {}, {0, 0, 2, 1}},     {4, 6, {}, {2, 3}, {3, 1, 2, 1}},
+      {4, 6, {1, 2}, {3, 4}, {1, 0, 5, 2}}, {3, 9, {1, 2}, {}, {3, 0, 3, 1}},
+      {3, 9, {0, 3}, {2, 3}, {0, 0, 9, 2}}, {4, 6, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> before(static_cast<std::size_t>(c.width) * 2, 0x00102030);
+    std::vector<std::uint32_t> after = before;
+    for (int y = 0; y < 2; ++y) {
+      const Columns changed = y == 0 ? c.row0 : c.row1;
+      for (int x = changed.first; x < changed.last; ++x)
+        after[static_cast<std::size_t>(y * c.width + x)] = 0x00F0E0D0;
+    }
+    Damage damage;
+    damage.Reset(c.width, 2);
+    damage.Add(0, c.row0);
+    damage.Add(1, c.row1);
+    // The whole image from scratch, and drawn over the old one by the damage.
+    std::vector<std::uint32_t> want(static_cast<std::size_t>(c.dst_width) * 2);
+    Scaler().Scale({after.data(), nullptr, c.width, 2},
+                   reinterpret_cast<std::uint8_t*>(want.data()), c.dst_width * 4, c.dst_width, 2,
+                   Changed(c.width, 2, {0, 2}));
+    Scaler scaler;
+    std::vector<std::uint32_t> out(want.size());
+    auto* dst = reinterpret_cast<std::uint8_t*>(out.data());
+    scaler.Scale({before.data(), nullptr, c.width, 2}, dst, c.dst_width * 4, c.dst_width, 2,
+                 Changed(c.width, 2, {0, 2}));
+    const std::vector<std::uint32_t> old = out;
+    const Rect drawn = scaler.Scale({after.data(), nullptr, c.width, 2}, dst, c.dst_width * 4,
+                                    c.dst_width, 2, damage);
+    EXPECT_EQ(drawn, c.want) << c.width << " " << c.row0.first << " " << c.row1.first;
+    EXPECT_EQ(out, want) << c.width << " " << c.row0.first << " " << c.row1.first;
+    // Nothing outside the damage was written: a poisoned copy keeps it.
+    std::vector<std::uint32_t> poisoned(old.size(), 0xDEADBEEF);
+    Scaler fresh;
+    fresh.Scale({before.data(), nullptr, c.width, 2},
+                reinterpret_cast<std::uint8_t*>(poisoned.data()), c.dst_width * 4, c.dst_width, 2,
+                damage);
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < c.dst_width; ++x) {
+        const bool inside =
+            x >= c.want.x && x < c.want.x + c.want.w && y >= c.want.y && y < c.want.y + c.want.h;
+        if (!inside) {
+          EXPECT_EQ(poisoned[static_cast<std::size_t>(y * c.dst_width + x)], 0xDEADBEEFu);
+        }
+      }
+    }
   }
 }
 

@@ -247,7 +247,10 @@ std::vector<std::uint32_t> WindowImage(int width, int height, const Source& pict
   const Rect r = PictureRect(width, height, picture.width, picture.height, scaling);
   auto* origin =
       reinterpret_cast<std::uint8_t*>(&image[static_cast<std::size_t>(r.y) * width + r.x]);
-  Scaler().Scale(picture, origin, width * 4, r.w, r.h, {0, picture.height});
+  Damage whole;
+  whole.Reset(picture.width, picture.height);
+  whole.AddRows({0, picture.height});
+  Scaler().Scale(picture, origin, width * 4, r.w, r.h, whole);
   for (std::uint32_t& pixel : image) pixel &= 0xFFFFFF;
   return image;
 }

@@ -88,10 +88,15 @@ TEST_F(WindowTest, ShowsModeThirteenAtFourByThreeLetterboxed) {
     EXPECT_EQ(wrong, 0) << when;
   };
   expect_shown("first picture");
-  // A band of rows redrawn alone, then every row through new colours.
+  // A band of rows redrawn alone, then a few pixels, then every row through
+  // new colours.
   for (int y = 90; y < 110; ++y)
     for (int x = 0; x < kScreenWidth; ++x) pixels[y * kScreenWidth + x] = (3 * x + y) & 0xFF;
   expect_shown("rows changed");
+  for (int y = 150; y < 153; ++y)
+    for (int x = 101; x < 140; ++x) pixels[y * kScreenWidth + x] ^= 0x55;
+  pixels[199 * kScreenWidth + 319] ^= 0x0F;
+  expect_shown("pixels changed");
   SetRampDac(17);
   expect_shown("colours changed");
 }

@@ -104,6 +104,7 @@ bool Presenter::Resize(int width, int height, bool indexed) {
   pixels_.assign(indexed ? 0 : size, 0);
   indices_.assign(indexed ? size : 0, 0);
   row_.resize(static_cast<std::size_t>(width));
+  changed_.Reset(width, height);
   MarkChanged({0, height});
   whole_ = true;  // the picture's place may move
   return true;
@@ -111,9 +112,19 @@ bool Presenter::Resize(int width, int height, bool indexed) {
 
 void Presenter::MarkChanged(Rows rows) {
   uploaded_rows_ = true;
-  if (changed_.empty()) changed_ = rows;
-  changed_.first = std::min(changed_.first, rows.first);
-  changed_.last = std::max(changed_.last, rows.last);
+  changed_.AddRows(rows);
+}
+
+template <typename Pixel>
+void Presenter::UpdateRow(int y, Pixel* shown, const Pixel* row) {
+  const std::size_t n = static_cast<std::size_t>(width_);
+  if (std::memcmp(shown, row, n * sizeof(Pixel)) == 0) return;
+  std::size_t first = 0, last = n;
+  while (shown[first] == row[first]) ++first;
+  while (shown[last - 1] == row[last - 1]) --last;
+  std::memcpy(shown + first, row + first, (last - first) * sizeof(Pixel));
+  uploaded_rows_ = true;
+  changed_.Add(y, {static_cast<int>(first), static_cast<int>(last)});
 }
 
 std::uint32_t Presenter::Pack(const std::uint8_t* rgb) const {
@@ -124,17 +135,13 @@ std::uint32_t Presenter::Pack(const std::uint8_t* rgb) const {
 bool Presenter::Upload(const Picture& picture, Rows rows) {
   uploaded_rows_ = false;
   if (Resize(picture.width, picture.height, false)) rows = {0, height_};
-  const std::size_t bytes = static_cast<std::size_t>(width_) * 4;
   const std::uint8_t* rgb = picture.rgb.data() + static_cast<std::size_t>(rows.first) * width_ * 3;
   for (int y = rows.first; y < rows.last; ++y) {
     for (std::uint32_t& pixel : row_) {
       pixel = Pack(rgb);
       rgb += 3;
     }
-    std::uint32_t* out = &pixels_[static_cast<std::size_t>(y) * width_];
-    if (std::memcmp(out, row_.data(), bytes) == 0) continue;
-    std::memcpy(out, row_.data(), bytes);
-    MarkChanged({y, y + 1});
+    UpdateRow(y, &pixels_[static_cast<std::size_t>(y) * width_], row_.data());
   }
   return uploaded_rows_;
 }
@@ -149,13 +156,8 @@ bool Presenter::Upload(const std::uint8_t* pixels, const Dac& dac) {
     colours_ = colours;
     MarkChanged({0, height_});
   }
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const std::uint8_t* in = pixels + y * kScreenWidth;
-    std::uint8_t* shown = &indices_[static_cast<std::size_t>(y) * kScreenWidth];
-    if (std::memcmp(shown, in, kScreenWidth) == 0) continue;
-    std::memcpy(shown, in, kScreenWidth);
-    MarkChanged({y, y + 1});
-  }
+  for (int y = 0; y < kScreenHeight; ++y)
+    UpdateRow(y, &indices_[static_cast<std::size_t>(y) * kScreenWidth], pixels + y * kScreenWidth);
   return uploaded_rows_;
 }
 
@@ -191,12 +193,13 @@ void Presenter::PresentAccelerated() {
       native_ = MakeTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width_, height_,
                             SDL_ScaleModeNearest);
       scale_x_ = scale_y_ = 0;  // the upscaled texture no longer fits
-      changed_ = {0, height_};
+      changed_.AddRows({0, height_});
     }
     if (!changed_.empty()) {
-      const SDL_Rect rows{0, changed_.first, width_, changed_.last - changed_.first};
-      SDL_UpdateTexture(native_, &rows, RowPixels(changed_), width_ * 4);
-      changed_ = {};
+      const Rows changed = changed_.rows();
+      const SDL_Rect rows{0, changed.first, width_, changed.last - changed.first};
+      SDL_UpdateTexture(native_, &rows, RowPixels(changed), width_ * 4);
+      changed_.Clear();
     }
     const Rect fit = PictureRect(width, height, width_, height_, scaling_);
     const SDL_Rect dst{fit.x, fit.y, fit.w, fit.h};
@@ -231,18 +234,18 @@ void Presenter::DrawCpuScaled(int width, int height) {
     scaled_ = MakeTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fit.w, fit.h,
                           SDL_ScaleModeNearest);
     frame_.assign(static_cast<std::size_t>(fit.w) * fit.h, 0);
-    changed_ = {0, height_};
+    changed_.AddRows({0, height_});
   }
   if (!changed_.empty()) {
     const Source source{indexed_ ? static_cast<const void*>(indices_.data()) : pixels_.data(),
                         indexed_ ? colours_.data() : nullptr, width_, height_};
-    const Rows drawn = scaler_.Scale(source, reinterpret_cast<std::uint8_t*>(frame_.data()),
+    const Rect drawn = scaler_.Scale(source, reinterpret_cast<std::uint8_t*>(frame_.data()),
                                      fit.w * 4, fit.w, fit.h, changed_);
-    changed_ = {};
+    changed_.Clear();
     if (!drawn.empty()) {
-      const SDL_Rect rows{0, drawn.first, fit.w, drawn.last - drawn.first};
-      SDL_UpdateTexture(scaled_, &rows, &frame_[static_cast<std::size_t>(drawn.first) * fit.w],
-                        fit.w * 4);
+      const SDL_Rect rect{drawn.x, drawn.y, drawn.w, drawn.h};
+      SDL_UpdateTexture(scaled_, &rect,
+                        &frame_[static_cast<std::size_t>(drawn.y) * fit.w + drawn.x], fit.w * 4);
     }
   }
   const SDL_Rect dst{fit.x, fit.y, fit.w, fit.h};
@@ -272,9 +275,9 @@ void Presenter::PresentSoftware() {
     } else {
       SDL_FillRects(surface, bars, 4, black);
     }
-    changed_ = {0, height_};
+    changed_.AddRows({0, height_});
   }
-  Rows drawn;
+  Rect drawn;
   if (!changed_.empty() && dst.w > 0 && dst.h > 0) {
     SDL_LockSurface(surface);
     auto* origin = static_cast<std::uint8_t*>(surface->pixels) +
@@ -284,12 +287,12 @@ void Presenter::PresentSoftware() {
     drawn = scaler_.Scale(source, origin, surface->pitch, dst.w, dst.h, changed_);
     SDL_UnlockSurface(surface);
   }
-  changed_ = {};
+  changed_.Clear();
   if (whole_) {
     SDL_UpdateWindowSurface(window_);
   } else if (!drawn.empty()) {
-    const SDL_Rect rows{dst.x, dst.y + drawn.first, dst.w, drawn.last - drawn.first};
-    SDL_UpdateWindowSurfaceRects(window_, &rows, 1);
+    const SDL_Rect rect{dst.x + drawn.x, dst.y + drawn.y, drawn.w, drawn.h};
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
   }
   whole_ = false;
 }

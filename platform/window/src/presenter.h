@@ -3,8 +3,8 @@
 // window size) or at whole-number factors only. Accelerated, the renderer
 // does it with two textures and presents on the host's vertical retrace; in
 // software (a virtual display, where a software GL would cost far more) the
-// Scaler draws straight into the window's surface, and only the rows whose
-// picture rows changed.
+// Scaler draws straight into the window's surface, and only the pixels that
+// show changed pixels of the picture.
 #pragma once
 
 #include <SDL.h>
@@ -57,6 +57,9 @@ class Presenter {
   // A picture of a new size or kind changes every row; true then.
   bool Resize(int width, int height, bool indexed);
   void MarkChanged(Rows rows);
+  // Row y of the picture is now `row`: notes the columns that differ.
+  template <typename Pixel>
+  void UpdateRow(int y, Pixel* shown, const Pixel* row);
   std::uint32_t Pack(const std::uint8_t* rgb) const;
   // The rows as 32-bit pixels.
   const std::uint32_t* RowPixels(Rows rows);
@@ -77,7 +80,7 @@ class Presenter {
   std::vector<std::uint32_t> row_;  // a row being converted
   int red_shift_ = 16, green_shift_ = 8, blue_shift_ = 0;
   std::uint32_t alpha_ = 0xFF000000;
-  Rows changed_;                // rows not yet drawn
+  Damage changed_;              // what is not yet drawn
   bool uploaded_rows_ = false;  // the last upload changed some
 
   // Accelerated.

@@ -54,52 +54,29 @@ void Repeat(Pixel pixel, int n, std::uint32_t* out) {
     for (int k = 0; k < F; ++k) *out++ = pixel(x);
 }
 
-#ifdef __SSE2__
-// Writes a destination row, with streaming stores once aligned: the
-// window's pixels go to the display server next, not back to this core.
-// one(i) is byte i; sixteen(i) bytes i to i + 15.
-template <typename One, typename Sixteen>
-void WriteRow(std::uint8_t* out, std::size_t bytes, One one, Sixteen sixteen) {
-  std::size_t i = 0;
-  for (; i < bytes && reinterpret_cast<std::uintptr_t>(out + i) % 16; ++i) out[i] = one(i);
-  for (; i + 16 <= bytes; i += 16)
-    _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), sixteen(i));
-  for (; i < bytes; ++i) out[i] = one(i);
-}
-
-void CopyRow(std::uint8_t* out, const std::uint8_t* a, std::size_t bytes) {
-  WriteRow(
-      out, bytes, [&](std::size_t i) { return a[i]; },
-      [&](std::size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)); });
-}
-
+// Destination rows go out with plain stores (memcpy, or these): into the
+// display server's shared memory they cost far less than streaming ones.
 void BlendRows(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t bytes,
                unsigned w) {
+  std::size_t i = 0;
+#ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
   const __m128i wb = _mm_set1_epi16(static_cast<short>(w));
   const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - w));
   auto half = [&](__m128i x, __m128i y) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, wa), _mm_mullo_epi16(y, wb)), 8);
   };
-  WriteRow(
-      out, bytes, [&](std::size_t i) { return BlendByte(a[i], b[i], w); },
-      [&](std::size_t i) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        return _mm_packus_epi16(half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero)),
-                                half(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero)));
-      });
-}
-#else
-void CopyRow(std::uint8_t* out, const std::uint8_t* a, std::size_t bytes) {
-  std::memcpy(out, a, bytes);
-}
-
-void BlendRows(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t bytes,
-               unsigned w) {
-  for (std::size_t i = 0; i < bytes; ++i) out[i] = BlendByte(a[i], b[i], w);
-}
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out + i),
+        _mm_packus_epi16(half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero)),
+                         half(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero))));
+  }
 #endif
+  for (; i < bytes; ++i) out[i] = BlendByte(a[i], b[i], w);
+}
 
 // Shapes this far (as a ratio's logarithm) from the best one reached count as
 // equally good: the larger picture wins.
@@ -175,34 +152,75 @@ std::vector<Scaler::Tap> Scaler::Taps(int source, int target) {
   return taps;
 }
 
-const std::uint32_t* Scaler::WideRow(const Source& src, int y) {
-  std::uint32_t* out = wide_[y & 1].data();
-  if (wide_y_[y & 1] == y) return out;
-  wide_y_[y & 1] = y;
-  const int width = width_, repeat = repeat_;
+void Damage::Reset(int width, int height) {
+  width_ = width;
+  bands_.assign(static_cast<std::size_t>(height), Columns{});
+  rows_ = {};
+}
+
+void Damage::AddRows(Rows rows) {
+  for (int y = rows.first; y < rows.last; ++y) Add(y, {0, width_});
+}
+
+void Damage::Add(int y, Columns columns) {
+  if (columns.empty()) return;
+  Columns& band = bands_[static_cast<std::size_t>(y)];
+  band = band.empty()
+             ? columns
+             : Columns{std::min(band.first, columns.first), std::max(band.last, columns.last)};
+  rows_ =
+      rows_.empty() ? Rows{y, y + 1} : Rows{std::min(rows_.first, y), std::max(rows_.last, y + 1)};
+}
+
+void Damage::Clear() {
+  for (int y = rows_.first; y < rows_.last; ++y) bands_[static_cast<std::size_t>(y)] = {};
+  rows_ = {};
+}
+
+Columns Scaler::Shown(Columns source) const {
+  if (source.empty()) return {};
+  return {first_shown_[static_cast<std::size_t>(source.first)],
+          end_shown_[static_cast<std::size_t>(source.last - 1)]};
+}
+
+const std::uint32_t* Scaler::WideRow(const Source& src, int y, Columns wanted) {
+  const int slot = y & 1;
+  std::uint32_t* out = wide_[slot].data();
+  const Columns have = wide_columns_[slot];
+  if (wide_y_[slot] == y && have.first <= wanted.first && wanted.last <= have.last) return out;
+  wide_y_[slot] = y;
+  wide_columns_[slot] = wanted;
+  const int repeat = repeat_;
   const int* column = column_pixel_.data();
   auto widen = [&](auto pixel) {
+    // The source pixels that the wanted columns repeat.
+    const int first = repeat ? wanted.first / repeat : 0;
+    const int n = repeat ? (wanted.last + repeat - 1) / repeat - first : 0;
+    auto from = [&](int x) { return pixel(first + x); };
+    std::uint32_t* at = out + first * repeat;
     switch (repeat) {
       case 1:
-        return Repeat<1>(pixel, width, out);
+        return Repeat<1>(from, n, at);
       case 2:
-        return Repeat<2>(pixel, width, out);
+        return Repeat<2>(from, n, at);
       case 3:
-        return Repeat<3>(pixel, width, out);
+        return Repeat<3>(from, n, at);
       case 4:
-        return Repeat<4>(pixel, width, out);
+        return Repeat<4>(from, n, at);
       case 5:
-        return Repeat<5>(pixel, width, out);
+        return Repeat<5>(from, n, at);
       case 6:
-        return Repeat<6>(pixel, width, out);
+        return Repeat<6>(from, n, at);
       default:
         break;
     }
-    const int n = dst_width_;
-    for (int x = 0; x < n; ++x) out[x] = pixel(column[x]);
-    for (const Tap& t : column_blends_) out[t.x] = Blend(pixel(t.a), pixel(t.b), t.w);
+    for (int x = wanted.first; x < wanted.last; ++x) out[x] = pixel(column[x]);
+    auto blend = std::lower_bound(column_blends_.begin(), column_blends_.end(), wanted.first,
+                                  [](const Tap& t, int x) { return t.x < x; });
+    for (; blend != column_blends_.end() && blend->x < wanted.last; ++blend)
+      out[blend->x] = Blend(pixel(blend->a), pixel(blend->b), blend->w);
   };
-  const std::size_t start = static_cast<std::size_t>(y) * width;
+  const std::size_t start = static_cast<std::size_t>(y) * width_;
   if (src.colours) {
     const std::uint8_t* in = static_cast<const std::uint8_t*>(src.pixels) + start;
     const std::uint32_t* colours = src.colours;
@@ -214,8 +232,8 @@ const std::uint32_t* Scaler::WideRow(const Source& src, int y) {
   return out;
 }
 
-Rows Scaler::Scale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_width,
-                   int dst_height, Rows changed) {
+Rect Scaler::Scale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_width,
+                   int dst_height, const Damage& changed) {
   const int width = src.width, height = src.height;
   if (width != width_ || height != height_ || dst_width != dst_width_ ||
       dst_height != dst_height_) {
@@ -226,9 +244,28 @@ Rows Scaler::Scale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_
     const std::vector<Tap> columns = Taps(width, dst_width);
     column_pixel_.clear();
     column_blends_.clear();
+    first_shown_.assign(static_cast<std::size_t>(width), -1);
+    end_shown_.assign(static_cast<std::size_t>(width), -1);
     for (const Tap& t : columns) {
       column_pixel_.push_back(t.a);
       if (t.w) column_blends_.push_back(t);
+      for (int p = t.a; p <= t.b; ++p) {
+        int& first = first_shown_[static_cast<std::size_t>(p)];
+        if (first < 0) first = t.x;
+        end_shown_[static_cast<std::size_t>(p)] = t.x + 1;
+      }
+    }
+    // A source column left out (scaled down) shows nowhere: its band ends
+    // where the last shown one before it does and starts where the next does.
+    for (int p = 0, end = 0; p < width; ++p) {
+      int& e = end_shown_[static_cast<std::size_t>(p)];
+      e = e < 0 ? end : e;
+      end = e;
+    }
+    for (int p = width - 1, first = dst_width; p >= 0; --p) {
+      int& f = first_shown_[static_cast<std::size_t>(p)];
+      f = f < 0 ? first : f;
+      first = f;
     }
     // A whole multiple wide: every source pixel repeated, nothing blended.
     repeat_ = dst_width % width == 0 ? dst_width / width : 0;
@@ -236,24 +273,36 @@ Rows Scaler::Scale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_
     for (auto& row : wide_) row.resize(static_cast<std::size_t>(dst_width));
   }
   wide_y_[0] = wide_y_[1] = -1;  // the source is new
-  const std::size_t bytes = static_cast<std::size_t>(dst_width) * 4;
-  Rows drawn{dst_height, 0};
-  for (int y = 0; y < dst_height; ++y) {
+  const Rows rows = changed.rows();
+  int top = dst_height, bottom = 0, left = dst_width, right = 0;
+  for (int y = 0; y < dst_height && !rows.empty(); ++y) {
     const Tap& t = rows_[static_cast<std::size_t>(y)];
-    if (t.b < changed.first || t.a >= changed.last) continue;
-    if (drawn.first > y) drawn.first = y;
-    drawn.last = y + 1;
-    auto* out = dst + static_cast<std::ptrdiff_t>(y) * dst_pitch;
-    const auto* a = reinterpret_cast<const std::uint8_t*>(WideRow(src, t.a));
-    if (t.w)
-      BlendRows(out, a, reinterpret_cast<const std::uint8_t*>(WideRow(src, t.b)), bytes, t.w);
-    else
-      CopyRow(out, a, bytes);
+    if (t.b < rows.first || t.a >= rows.last) continue;
+    Columns source = changed.row(t.a);
+    const Columns other = changed.row(t.b);
+    if (source.empty()) {
+      source = other;
+    } else if (!other.empty()) {
+      source = {std::min(source.first, other.first), std::max(source.last, other.last)};
+    }
+    const Columns shown = Shown(source);
+    if (shown.empty()) continue;
+    top = std::min(top, y);
+    bottom = y + 1;
+    left = std::min(left, shown.first);
+    right = std::max(right, shown.last);
+    auto* out = dst + static_cast<std::ptrdiff_t>(y) * dst_pitch + shown.first * 4;
+    const std::size_t bytes = static_cast<std::size_t>(shown.last - shown.first) * 4;
+    const std::uint32_t* a = WideRow(src, t.a, shown) + shown.first;
+    if (t.w) {
+      const std::uint32_t* b = WideRow(src, t.b, shown) + shown.first;
+      BlendRows(out, reinterpret_cast<const std::uint8_t*>(a),
+                reinterpret_cast<const std::uint8_t*>(b), bytes, t.w);
+    } else {
+      std::memcpy(out, a, bytes);
+    }
   }
-#ifdef __SSE2__
-  _mm_sfence();  // the streamed rows are in memory before anyone is told
-#endif
-  return drawn.empty() ? Rows{} : drawn;
+  return top < bottom ? Rect{left, top, right - left, bottom - top} : Rect{};
 }
 
 }  // namespace machine

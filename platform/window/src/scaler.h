@@ -14,6 +14,7 @@ namespace machine {
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -38,12 +39,40 @@ struct Source {
   int height = 0;
 };
 
+// A band of columns, first included, last not.
+struct Columns {
+  int first = 0;
+  int last = 0;
+  bool empty() const { return first >= last; }
+};
+
+// What changed in a picture since it was last drawn: a band of columns in
+// each row (one band covers all of a row's changes).
+class Damage {
+ public:
+  // A picture of this size, unchanged.
+  void Reset(int width, int height);
+  void AddRows(Rows rows);  // every column of these rows
+  void Add(int y, Columns columns);
+  void Clear();
+  // The rows with a change.
+  Rows rows() const { return rows_; }
+  bool empty() const { return rows_.empty(); }
+  Columns row(int y) const { return bands_[static_cast<std::size_t>(y)]; }
+
+ private:
+  int width_ = 0;
+  std::vector<Columns> bands_;
+  Rows rows_;
+};
+
 class Scaler {
  public:
   // dst: dst_width x dst_height, pitch in bytes. Draws only the destination
-  // rows that show the source rows `changed`, and returns them.
-  Rows Scale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_width, int dst_height,
-             Rows changed);
+  // pixels that show the source's changed pixels, and returns the rectangle
+  // that holds them (empty when nothing changed).
+  Rect Scale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_width, int dst_height,
+             const Damage& changed);
 
  private:
   struct Tap {
@@ -52,18 +81,25 @@ class Scaler {
     unsigned w;  // weight of b in 1/256
   };
   static std::vector<Tap> Taps(int source, int target);
-  // Source row y scaled across, kept while the next destination rows use it.
-  const std::uint32_t* WideRow(const Source& src, int y);
+  // Source row y scaled across, at least the destination columns `wanted`;
+  // kept while the next destination rows use it.
+  const std::uint32_t* WideRow(const Source& src, int y, Columns wanted);
+  // The destination columns that show the source columns.
+  Columns Shown(Columns source) const;
 
   int width_ = 0, height_ = 0, dst_width_ = 0, dst_height_ = 0;
   std::vector<int> column_pixel_;   // the source pixel at each column
   std::vector<Tap> column_blends_;  // the columns that blend two
-  int repeat_ = 0;                  // a whole multiple wide: the multiple
+  // For each source column, the first destination column it is seen in and
+  // one past the last.
+  std::vector<int> first_shown_, end_shown_;
+  int repeat_ = 0;  // a whole multiple wide: the multiple
   std::vector<Tap> rows_;
   // Two wide rows: a destination row blends source rows y and y + 1, which
   // have slots of their own by the parity of y.
   std::vector<std::uint32_t> wide_[2];
   int wide_y_[2] = {-1, -1};
+  Columns wide_columns_[2];
 };
 
 }  // namespace machine
