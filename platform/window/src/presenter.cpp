@@ -92,6 +92,8 @@ SDL_Texture* Presenter::MakeTexture(Uint32 format, int access, int width, int he
   SDL_Texture* texture = SDL_CreateTexture(renderer_, format, access, width, height);
   if (!texture) Fail("SDL_CreateTexture");
   SDL_SetTextureScaleMode(texture, mode);
+  // Opaque: an ARGB texture would blend by default, at a cost per pixel.
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   return texture;
 }
 
@@ -221,9 +223,10 @@ void Presenter::PresentAccelerated() {
   whole_ = false;
 }
 
-// The picture scaled on the CPU into a texture of the size it is shown at,
-// which the renderer copies one to one; only changed rows are scaled and
-// uploaded.
+// The picture scaled on the CPU straight into a texture of the size it is
+// shown at, which the renderer copies one to one. Only the changed region is
+// locked and drawn: the renderers keep a streaming texture's pixels between
+// locks (the software one draws from them, OpenGL uploads the locked part).
 void Presenter::DrawCpuScaled(int width, int height) {
   const Rect fit = PictureRect(width, height, width_, height_, scaling_);
   if (fit.w <= 0 || fit.h <= 0) return;
@@ -233,21 +236,23 @@ void Presenter::DrawCpuScaled(int width, int height) {
     if (scaled_) SDL_DestroyTexture(scaled_);
     scaled_ = MakeTexture(SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fit.w, fit.h,
                           SDL_ScaleModeNearest);
-    frame_.assign(static_cast<std::size_t>(fit.w) * fit.h, 0);
     changed_.AddRows({0, height_});
   }
-  if (!changed_.empty()) {
+  const Rect region = scaler_.Region(width_, height_, fit.w, fit.h, changed_);
+  if (!region.empty()) {
+    const SDL_Rect rect{region.x, region.y, region.w, region.h};
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(scaled_, &rect, &locked, &pitch) != 0) Fail("SDL_LockTexture");
+    // The texture's first pixel, as the scaler addresses it.
+    auto* origin = static_cast<std::uint8_t*>(locked) -
+                   static_cast<std::ptrdiff_t>(region.y) * pitch - region.x * 4;
     const Source source{indexed_ ? static_cast<const void*>(indices_.data()) : pixels_.data(),
                         indexed_ ? colours_.data() : nullptr, width_, height_};
-    const Rect drawn = scaler_.Scale(source, reinterpret_cast<std::uint8_t*>(frame_.data()),
-                                     fit.w * 4, fit.w, fit.h, changed_);
-    changed_.Clear();
-    if (!drawn.empty()) {
-      const SDL_Rect rect{drawn.x, drawn.y, drawn.w, drawn.h};
-      SDL_UpdateTexture(scaled_, &rect,
-                        &frame_[static_cast<std::size_t>(drawn.y) * fit.w + drawn.x], fit.w * 4);
-    }
+    scaler_.Scale(source, origin, pitch, fit.w, fit.h, changed_);
+    SDL_UnlockTexture(scaled_);
   }
+  changed_.Clear();
   const SDL_Rect dst{fit.x, fit.y, fit.w, fit.h};
   SDL_RenderCopy(renderer_, scaled_, nullptr, &dst);
 }

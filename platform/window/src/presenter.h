@@ -89,10 +89,9 @@ class Presenter {
   SDL_Texture* scaled_ = nullptr;  // the picture upscaled by whole numbers
   int scale_x_ = 0;
   int scale_y_ = 0;
-  // A renderer that draws in software: the Scaler scales into frame_, which
-  // is scaled_ one to one.
+  // A renderer that draws in software: the Scaler scales into scaled_, which
+  // is the size shown.
   bool cpu_scaled_ = false;
-  std::vector<std::uint32_t> frame_;
 
   // Software.
   Scaler scaler_;

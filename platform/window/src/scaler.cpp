@@ -232,50 +232,50 @@ const std::uint32_t* Scaler::WideRow(const Source& src, int y, Columns wanted) {
   return out;
 }
 
-Rect Scaler::Scale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_width,
-                   int dst_height, const Damage& changed) {
-  const int width = src.width, height = src.height;
-  if (width != width_ || height != height_ || dst_width != dst_width_ ||
-      dst_height != dst_height_) {
-    width_ = width;
-    height_ = height;
-    dst_width_ = dst_width;
-    dst_height_ = dst_height;
-    const std::vector<Tap> columns = Taps(width, dst_width);
-    column_pixel_.clear();
-    column_blends_.clear();
-    first_shown_.assign(static_cast<std::size_t>(width), -1);
-    end_shown_.assign(static_cast<std::size_t>(width), -1);
-    for (const Tap& t : columns) {
-      column_pixel_.push_back(t.a);
-      if (t.w) column_blends_.push_back(t);
-      for (int p = t.a; p <= t.b; ++p) {
-        int& first = first_shown_[static_cast<std::size_t>(p)];
-        if (first < 0) first = t.x;
-        end_shown_[static_cast<std::size_t>(p)] = t.x + 1;
-      }
+void Scaler::Fit(int width, int height, int dst_width, int dst_height) {
+  if (width == width_ && height == height_ && dst_width == dst_width_ && dst_height == dst_height_)
+    return;
+  width_ = width;
+  height_ = height;
+  dst_width_ = dst_width;
+  dst_height_ = dst_height;
+  const std::vector<Tap> columns = Taps(width, dst_width);
+  column_pixel_.clear();
+  column_blends_.clear();
+  first_shown_.assign(static_cast<std::size_t>(width), -1);
+  end_shown_.assign(static_cast<std::size_t>(width), -1);
+  for (const Tap& t : columns) {
+    column_pixel_.push_back(t.a);
+    if (t.w) column_blends_.push_back(t);
+    for (int p = t.a; p <= t.b; ++p) {
+      int& first = first_shown_[static_cast<std::size_t>(p)];
+      if (first < 0) first = t.x;
+      end_shown_[static_cast<std::size_t>(p)] = t.x + 1;
     }
-    // A source column left out (scaled down) shows nowhere: its band ends
-    // where the last shown one before it does and starts where the next does.
-    for (int p = 0, end = 0; p < width; ++p) {
-      int& e = end_shown_[static_cast<std::size_t>(p)];
-      e = e < 0 ? end : e;
-      end = e;
-    }
-    for (int p = width - 1, first = dst_width; p >= 0; --p) {
-      int& f = first_shown_[static_cast<std::size_t>(p)];
-      f = f < 0 ? first : f;
-      first = f;
-    }
-    // A whole multiple wide: every source pixel repeated, nothing blended.
-    repeat_ = dst_width % width == 0 ? dst_width / width : 0;
-    rows_ = Taps(height, dst_height);
-    for (auto& row : wide_) row.resize(static_cast<std::size_t>(dst_width));
   }
-  wide_y_[0] = wide_y_[1] = -1;  // the source is new
+  // A source column left out (scaled down) shows nowhere: its band ends
+  // where the last shown one before it does and starts where the next does.
+  for (int p = 0, end = 0; p < width; ++p) {
+    int& e = end_shown_[static_cast<std::size_t>(p)];
+    e = e < 0 ? end : e;
+    end = e;
+  }
+  for (int p = width - 1, first = dst_width; p >= 0; --p) {
+    int& f = first_shown_[static_cast<std::size_t>(p)];
+    f = f < 0 ? first : f;
+    first = f;
+  }
+  // A whole multiple wide: every source pixel repeated, nothing blended.
+  repeat_ = dst_width % width == 0 ? dst_width / width : 0;
+  rows_ = Taps(height, dst_height);
+  for (auto& row : wide_) row.resize(static_cast<std::size_t>(dst_width));
+}
+
+template <typename Draw>
+Rect Scaler::ForEachChangedRow(const Damage& changed, Draw draw) const {
   const Rows rows = changed.rows();
-  int top = dst_height, bottom = 0, left = dst_width, right = 0;
-  for (int y = 0; y < dst_height && !rows.empty(); ++y) {
+  int top = dst_height_, bottom = 0, left = dst_width_, right = 0;
+  for (int y = 0; y < dst_height_ && !rows.empty(); ++y) {
     const Tap& t = rows_[static_cast<std::size_t>(y)];
     if (t.b < rows.first || t.a >= rows.last) continue;
     Columns source = changed.row(t.a);
@@ -291,6 +291,21 @@ Rect Scaler::Scale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_
     bottom = y + 1;
     left = std::min(left, shown.first);
     right = std::max(right, shown.last);
+    draw(y, t, shown);
+  }
+  return top < bottom ? Rect{left, top, right - left, bottom - top} : Rect{};
+}
+
+Rect Scaler::Region(int width, int height, int dst_width, int dst_height, const Damage& changed) {
+  Fit(width, height, dst_width, dst_height);
+  return ForEachChangedRow(changed, [](int, const Tap&, Columns) {});
+}
+
+Rect Scaler::Scale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_width,
+                   int dst_height, const Damage& changed) {
+  Fit(src.width, src.height, dst_width, dst_height);
+  wide_y_[0] = wide_y_[1] = -1;  // the source is new
+  return ForEachChangedRow(changed, [&](int y, const Tap& t, Columns shown) {
     auto* out = dst + static_cast<std::ptrdiff_t>(y) * dst_pitch + shown.first * 4;
     const std::size_t bytes = static_cast<std::size_t>(shown.last - shown.first) * 4;
     const std::uint32_t* a = WideRow(src, t.a, shown) + shown.first;
@@ -301,8 +316,7 @@ Rect Scaler::Scale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_
     } else {
       std::memcpy(out, a, bytes);
     }
-  }
-  return top < bottom ? Rect{left, top, right - left, bottom - top} : Rect{};
+  });
 }
 
 }  // namespace machine

@@ -73,6 +73,8 @@ class Scaler {
   // that holds them (empty when nothing changed).
   Rect Scale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_width, int dst_height,
              const Damage& changed);
+  // The rectangle that Scale would draw, of a width x height source.
+  Rect Region(int width, int height, int dst_width, int dst_height, const Damage& changed);
 
  private:
   struct Tap {
@@ -81,6 +83,12 @@ class Scaler {
     unsigned w;  // weight of b in 1/256
   };
   static std::vector<Tap> Taps(int source, int target);
+  // Sets the taps up for these sizes.
+  void Fit(int width, int height, int dst_width, int dst_height);
+  // Calls draw(y, row tap, columns) for each destination row that shows a
+  // change, and returns the rectangle that holds them.
+  template <typename Draw>
+  Rect ForEachChangedRow(const Damage& changed, Draw draw) const;
   // Source row y scaled across, at least the destination columns `wanted`;
   // kept while the next destination rows use it.
   const std::uint32_t* WideRow(const Source& src, int y, Columns wanted);
