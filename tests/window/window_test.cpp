@@ -8,6 +8,7 @@
 
 #include "platform/render.h"
 #include "platform/run.h"
+#include "presenter.h"
 #include "scaler.h"
 #include "window_fixture.h"
 
@@ -51,6 +52,19 @@ TEST_F(WindowTest, WithoutDisplayOpensNothingUntilShownThenFailsInOneLine) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.rfind("bumpshow: cannot open a window: ", 0), 0u) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+}
+
+TEST_F(WindowTest, FindsThatAVirtualDisplaysRendererDrawsInSoftware) {
+  // Loading Mesa leaves allocations that only the runs through a named
+  // renderer (OpenGL first among them, as it is without one) forgive.
+  const char* driver = std::getenv("SDL_RENDER_DRIVER");
+  if (!driver || !*driver) GTEST_SKIP() << "runs with SDL_RENDER_DRIVER set";
+  if (const std::string why = StartDisplay(640, 480, false); !why.empty()) GTEST_SKIP() << why;
+  // Xvfb has no GPU: OpenGL there is Mesa's rasterizer, or SDL's own
+  // software renderer when there is no OpenGL at all.
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  EXPECT_TRUE(Presenter::DefaultRendererIsSoftware());
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(WindowTest, ShowsModeThirteenAtFourByThreeLetterboxed) {

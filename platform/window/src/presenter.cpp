@@ -80,6 +80,16 @@ Presenter::Presenter(const WindowOptions& options, int width, int height, bool a
   alpha_ = surface->format->Amask;
 }
 
+bool Presenter::DefaultRendererIsSoftware() {
+  SDL_Window* window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+  if (!window) return false;
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  const bool software = !renderer || RendersInSoftware(renderer);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  return software;
+}
+
 Presenter::~Presenter() {
   if (scaled_) SDL_DestroyTexture(scaled_);
   if (native_) SDL_DestroyTexture(native_);

@@ -26,6 +26,9 @@ class Presenter {
   // come from the options; its size in a window is width x height.
   Presenter(const WindowOptions& options, int width, int height, bool accelerated);
   ~Presenter();
+  // Whether the renderer SDL would pick here draws in software (SDL's own,
+  // or OpenGL on a software rasterizer), found with a hidden window.
+  static bool DefaultRendererIsSoftware();
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 

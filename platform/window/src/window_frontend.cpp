@@ -174,14 +174,17 @@ class WindowFrontend final : public RealtimeFrontend {
     // A display that tells its refresh rate gets the accelerated renderer
     // and, when presents wait for its retrace, vsync pacing; so does any
     // display when SDL_RENDER_DRIVER names a renderer. A virtual one (Xvfb
-    // tells none) otherwise gets the CPU scaler and the clock.
-    SDL_DisplayMode mode{};
-    const int hz = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
-    const char* renderer = std::getenv("SDL_RENDER_DRIVER");
-    const bool accelerated = hz > 0 || (renderer && *renderer);
+    // tells none), or one without a GPU (where the renderer would draw in
+    // software at many times the cost, too slowly for 70 Hz), otherwise gets
+    // the CPU scaler and the clock.
     // The window's own surface (the CPU scaler's, and SDL's software
     // renderer's) is the X server's shared memory, not a GL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_DisplayMode mode{};
+    const int hz = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
+    const char* renderer = std::getenv("SDL_RENDER_DRIVER");
+    const bool accelerated =
+        (renderer && *renderer) || (hz > 0 && !Presenter::DefaultRendererIsSoftware());
     int width = options_.width, height = options_.height;
     if (width <= 0 || height <= 0) {
       SDL_Rect usable{0, 0, 1280, 1024};
