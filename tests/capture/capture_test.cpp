@@ -539,7 +539,12 @@ TEST_F(CaptureTest, FailedWritesLeaveNoFilesAndSayWhy) {
   const auto fill = [&] {
     std::ofstream filler(full / "filler", std::ios::binary | std::ios::app);
     const std::string block(4096, 'x');
-    while (filler.write(block.data(), block.size())) filler.flush();
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+    // Then byte by byte: what the last block left free holds a small file.
+    filler.clear();
+    while (filler.put('x') && filler.flush()) {
+    }
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options.back());
