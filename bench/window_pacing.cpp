@@ -2,9 +2,9 @@
 // whose every frame changes, and the show itself. Each reports the process's
 // CPU share (audio thread included) and the spacing of the frame ends, by
 // presenter: the CPU scaler into the window (the default on a display that
-// tells no refresh rate), SDL's software renderer, its OpenGL renderer. The
-// renderers present on vsync where presents block. Needs DISPLAY, e.g.
-// under xvfb-run.
+// tells no refresh rate or has no GPU), SDL's software renderer, its OpenGL
+// renderer. The renderers present on vsync where presents block. Needs
+// DISPLAY, e.g. under xvfb-run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
