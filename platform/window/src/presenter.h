@@ -2,9 +2,9 @@
 // outside it: sharp (an integer upscale, nearest, then a smooth step to the
 // window size) or at whole-number factors only. Accelerated, the renderer
 // does it with two textures and presents on the host's vertical retrace; in
-// software (a virtual display, where a software GL would cost far more) the
-// Scaler draws straight into the window's surface, and only the pixels that
-// show changed pixels of the picture.
+// software (a virtual display, or one without a GPU, where a software GL
+// would cost far more) the Scaler draws straight into the window's surface,
+// and only the pixels that show changed pixels of the picture.
 #pragma once
 
 #include <SDL.h>
