@@ -1,5 +1,4 @@
 // bumpshow MODULE: the demo in a window, its music on the host's audio output.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "platform/host_audio.h"
 #include "platform/host_options.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/run.h"
 #include "platform/window.h"
 
@@ -18,16 +18,17 @@ namespace {
 // Prints the host's audio outputs, one a line.
 int ListAudioDevices() {
   const std::vector<std::string> names = machine::HostAudio::DeviceNames();
-  for (const std::string& name : names) std::printf("%s\n", name.c_str());
-  if (names.empty()) std::fputs("bumpshow: the host has no audio output\n", stderr);
-  return 0;
+  std::string lines;
+  for (const std::string& name : names) lines += name + "\n";
+  if (names.empty()) machine::Warn("the host has no audio output");
+  return machine::WriteOut(lines) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  machine::SetProgramName("bumpshow");
   machine::HostCommandLine command_line;
-  command_line.program = "bumpshow";
   command_line.operands = "MODULE";
   command_line.description =
       "Shows the demo in a window while MODULE, a ProTracker module, plays on the\n"
@@ -64,7 +65,6 @@ int main(int argc, char** argv) {
                                   }});
   machine::WindowOptions options;
   options.title = "BUMPSHOW";
-  options.program_name = "bumpshow";
   options.escape_quits = true;
   options.icon = {icon::kSize, icon::kSize, icon::kRgba};
   machine::AddWindowOptions(command_line, options);

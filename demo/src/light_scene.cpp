@@ -2,7 +2,6 @@
 // closing picture in a blue ramp.
 #include "light_scene.h"
 
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <tuple>
@@ -10,6 +9,7 @@
 #include "demo/effects.h"
 #include "demo/random.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
 
@@ -30,7 +30,7 @@ using Page = std::unique_ptr<std::uint8_t[]>;
 Page ObtainPage() {
   Page page(new (std::nothrow) std::uint8_t[screen::kPageBytes]);
   if (page == nullptr) {
-    std::fputs("Out of memory for the light scene's pages\n", stderr);
+    machine::Error("out of memory for the light scene's pages");
     machine::Exit(1);
   }
   return page;

@@ -1,8 +1,11 @@
 #include "platform/host_options.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/messages.h"
 
 namespace machine {
 namespace {
@@ -38,10 +41,13 @@ std::string HelpText(const HostCommandLine& spec) {
   const auto all = AllOptions(spec);
   std::size_t width = 0;
   for (const HostOption* option : all) width = std::max(width, OptionTitle(*option).size());
+  const std::string indent(width + 4, ' ');
   for (const HostOption* option : all) {
     std::string title = OptionTitle(*option);
     title.resize(width, ' ');
-    text += "  " + title + "  " + std::string(option->help) + "\n";
+    text += "  " + title + "  ";
+    for (const char c : option->help) text += c == '\n' ? "\n" + indent : std::string(1, c);
+    text += "\n";
   }
   if (!spec.epilogue.empty()) text += "\n" + spec.epilogue + "\n";
   return text;
@@ -70,6 +76,14 @@ class Parser {
       } else {
         ShortOptions(std::string_view(argument).substr(1));
       }
+    }
+    const std::size_t operands = result_.arguments.size();
+    if (result_.exit_code) {
+      result_.arguments.clear();
+    } else if (operands < spec_.least_operands) {
+      Fail("missing " + spec_.operands);
+    } else if (operands > spec_.most_operands) {
+      Fail("extra operand '" + result_.arguments[spec_.most_operands] + "'");
     }
     return std::move(result_);
   }
@@ -115,7 +129,7 @@ class Parser {
       return;
     }
     if (&option == &kVersion) {
-      result_.out = spec_.program + " " + ProgramVersion() + "\n";
+      result_.out = ProgramName() + " " + ProgramVersion() + "\n";
       result_.exit_code = 0;
       return;
     }
@@ -131,7 +145,8 @@ class Parser {
   }
 
   void Fail(const std::string& message) {
-    result_.err = spec_.program + ": " + message + "\n" + UsageLine(spec_) + "\n";
+    result_.err = MessageLine(message) + "\n" + UsageLine(spec_) + "\n";
+    result_.arguments.clear();
     result_.exit_code = 2;
   }
 
@@ -155,8 +170,23 @@ HostOption ConfigFileOption(HostFolders& folders) {
           }};
 }
 
+std::optional<Size> ParseSize(std::string_view text, int least, int most) {
+  const std::size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const auto number = [&](std::string_view digits, int& value) {
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    return !digits.empty() && error == std::errc() && stop == end && value >= least &&
+           value <= most;
+  };
+  Size size;
+  if (!number(text.substr(0, x), size.width) || !number(text.substr(x + 1), size.height))
+    return std::nullopt;
+  return size;
+}
+
 std::string UsageLine(const HostCommandLine& spec) {
-  std::string line = "usage: " + spec.program + " [OPTION]...";
+  std::string line = "usage: " + ProgramName() + " [OPTION]...";
   if (!spec.operands.empty()) line += " " + spec.operands;
   return line;
 }
@@ -168,10 +198,8 @@ HostParse ParseHostOptions(const HostCommandLine& spec, const std::vector<std::s
 std::vector<std::string> TakeHostOptions(const HostCommandLine& spec, int argc, char** argv) {
   HostParse parse = ParseHostOptions(spec, {argv + std::min(argc, 1), argv + argc});
   if (parse.exit_code) {
-    std::fputs(parse.out.c_str(), stdout);
-    std::fputs(parse.err.c_str(), stderr);
-    std::fflush(stdout);
-    std::exit(*parse.exit_code);
+    MoreText(parse.err);
+    std::exit(WriteOut(parse.out) ? *parse.exit_code : 1);
   }
   return std::move(parse.arguments);
 }

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/cp437.h"
+#include "platform/messages.h"
 #include "state.h"
 
 namespace machine {
@@ -67,7 +68,7 @@ int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& p
   } catch (const std::exception& e) {
     // A fault of the host (memory, a broken font file): one line, and the
     // program still ends through its exit actions.
-    std::fprintf(stderr, "%s\n", e.what());
+    Error(e.what());
     code = 1;
   }
   detail::S().exiting = true;

@@ -5,11 +5,11 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/messages.h"
 
 namespace screen {
 namespace {
@@ -44,8 +44,7 @@ void LoadPicture(const std::string& name, ScreenPage destination) {
     ::close(fd);
   }
   if (got < buffer->size()) {
-    std::fprintf(stderr, "warning: picture \"%s\" is missing or short; the rest reads as 0\n",
-                 name.c_str());
+    machine::Warn(name, "missing or short; the rest reads as 0");
   }
   std::memcpy(destination, buffer->data(), kPageBytes);
 }

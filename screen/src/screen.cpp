@@ -1,11 +1,11 @@
 #include "screen/screen.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <numbers>
 
 #include "platform/machine.h"
+#include "platform/messages.h"
 
 namespace screen {
 namespace {
@@ -31,7 +31,7 @@ void FillPage(ScreenPage page, std::uint8_t value) { std::memset(page, value, kP
 void AllocWorkPage() {
   WorkPage = new (std::nothrow) std::uint8_t[kPageBytes];
   if (WorkPage == nullptr) {
-    std::fputs("Out of memory for the work page\n", stderr);
+    machine::Error("out of memory for the work page");
     machine::Exit(1);
   }
 }

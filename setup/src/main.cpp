@@ -4,15 +4,17 @@
 #include "icon/bumpshow_icon.h"
 #include "platform/files.h"
 #include "platform/host_options.h"
+#include "platform/messages.h"
 #include "platform/run.h"
 #include "platform/terminal.h"
 #include "platform/window.h"
 #include "setup/setup_flow.h"
 
 int main(int argc, char** argv) {
+  machine::SetProgramName("sndconf");
   machine::HostCommandLine command_line;
-  command_line.program = "sndconf";
   command_line.operands = "MODULE";
+  command_line.most_operands = 1;
   command_line.description =
       "Chooses the sound card in a text-mode dialog, saves the choice to MIDAS.CFG\n"
       "and test-plays MODULE, a ProTracker module, until Enter is pressed.";
@@ -21,7 +23,6 @@ int main(int argc, char** argv) {
   // In a window when there is no terminal.
   machine::WindowOptions options;
   options.title = "SNDCONF";
-  options.program_name = "sndconf";
   options.escape_quits = false;
   options.icon = {icon::kSize, icon::kSize, icon::kRgba};
   options.pause_keys = false;
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<machine::Frontend> frontend;
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-    frontend = machine::MakeTerminalFrontend("sndconf");
+    frontend = machine::MakeTerminalFrontend();
   } else {
     frontend = machine::MakeWindowFrontend(options);
   }

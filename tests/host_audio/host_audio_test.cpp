@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/messages.h"
+
 namespace machine {
 namespace {
 
@@ -21,7 +23,7 @@ bool CalledBeyond(const std::atomic<int>& calls, int value) {
 // First in the file: the warning comes once a process.
 TEST(HostAudio, AMachineWithoutASoundCardPlaysSilentlyWithoutAWarning) {
   SetNoSound(true);
-  HostAudio audio("bumpshow");
+  HostAudio audio;
   std::atomic<int> calls{0};
   testing::internal::CaptureStderr();
   audio.Open({44100, 1, 8}, [&](std::span<std::uint8_t> out) {
@@ -36,7 +38,7 @@ TEST(HostAudio, AMachineWithoutASoundCardPlaysSilentlyWithoutAWarning) {
 }
 
 TEST(HostAudio, PullsTheSourceInTheRequestedFormatUntilClosed) {
-  HostAudio audio("bumpshow");
+  HostAudio audio;
   std::atomic<int> calls{0};
   std::atomic<std::size_t> bytes{0};
   testing::internal::CaptureStderr();
@@ -65,7 +67,9 @@ TEST(HostAudio, PullsTheSourceInTheRequestedFormatUntilClosed) {
   }
   // Without a device: one warning for the whole run, however often opened.
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(err.empty() || err == "bumpshow: no audio device; playing silently\n") << err;
+  EXPECT_TRUE(err.empty() ||
+              err == machine::MessageLine("no audio device; playing silently") + "\n")
+      << err;
 }
 
 }  // namespace

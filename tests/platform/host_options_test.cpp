@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/messages.h"
+
 namespace {
 
 using machine::HostCommandLine;
@@ -19,7 +21,6 @@ struct Seen {
 
 HostCommandLine Spec(Seen& seen) {
   HostCommandLine spec;
-  spec.program = "prog";
   spec.operands = "MODULE";
   spec.description = "Does a thing.";
   spec.options = {
@@ -46,6 +47,7 @@ HostCommandLine Spec(Seen& seen) {
 const char kUsage[] = "usage: prog [OPTION]... MODULE\n";
 
 TEST(HostOptionsTest, CommandLines) {
+  machine::SetProgramName("prog");
   struct Case {
     std::vector<std::string> arguments;
     std::vector<std::string> program_sees;
@@ -104,6 +106,7 @@ TEST(HostOptionsTest, CommandLines) {
 }
 
 TEST(HostOptionsTest, HelpListsEveryOptionAndVersionNamesTheProgram) {
+  machine::SetProgramName("prog");
   Seen seen;
   const auto help = ParseHostOptions(Spec(seen), {"--help"});
   EXPECT_EQ(help.out,

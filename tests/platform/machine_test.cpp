@@ -7,6 +7,7 @@
 
 #include "platform/frontend.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/run.h"
 
 namespace {
@@ -233,7 +234,8 @@ TEST(RunProgramTest, AHostFaultEndsWithOneLineAndCodeOne) {
     machine::AtExit([&] { closed = true; });
     throw std::runtime_error("font file is broken");
   });
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "font file is broken\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            machine::MessageLine("font file is broken") + "\n");
   EXPECT_EQ(code, 1);
   EXPECT_TRUE(closed);
 }

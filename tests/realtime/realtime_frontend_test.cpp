@@ -65,7 +65,6 @@ TEST(LocalTimeOfDayTest, HoursToHundredthsInTheLocalZone) {
 
 class Bare final : public RealtimeFrontend {
  public:
-  Bare() : RealtimeFrontend("test") {}
   std::int64_t LastRefreshNs() override { return 0; }
   void WaitNextRefresh(WaitCause) override {}
   void WaitUntil(std::int64_t deadline_ns, WaitCause) override { SleepUntil(deadline_ns); }

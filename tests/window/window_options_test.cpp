@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/messages.h"
 #include "platform/window.h"
 
 namespace machine {
 namespace {
 
 TEST(WindowOptions, SizeFullscreenAndScalingFromTheCommandLine) {
+  SetProgramName("prog");
   struct Case {
     std::vector<std::string> arguments;
     int exit_code;  // -1: the program runs
@@ -33,28 +35,28 @@ TEST(WindowOptions, SizeFullscreenAndScalingFromTheCommandLine) {
        0,
        false,
        Scaling::kSharp,
-       "prog: option '--window': '800' is not a size such as 960x720"},
+       "prog: option '--window': expects WxH such as 960x720, each 1 to 16384"},
       {{"--window", "0x600"},
        2,
        0,
        0,
        false,
        Scaling::kSharp,
-       "prog: option '--window': '0x600' is not a size such as 960x720"},
+       "prog: option '--window': expects WxH such as 960x720, each 1 to 16384"},
       {{"--window", "800x600x"},
        2,
        0,
        0,
        false,
        Scaling::kSharp,
-       "prog: option '--window': '800x600x' is not a size such as 960x720"},
+       "prog: option '--window': expects WxH such as 960x720, each 1 to 16384"},
       {{"--scaling", "blurry"},
        2,
        0,
        0,
        false,
        Scaling::kSharp,
-       "prog: option '--scaling': 'blurry' is neither sharp nor pixel-perfect"},
+       "prog: option '--scaling': expects sharp or pixel-perfect"},
       {{"--fullscreen=yes"},
        2,
        0,
@@ -65,7 +67,6 @@ TEST(WindowOptions, SizeFullscreenAndScalingFromTheCommandLine) {
   };
   for (const Case& c : cases) {
     HostCommandLine command_line;
-    command_line.program = "prog";
     WindowOptions options;
     AddWindowOptions(command_line, options);
     const HostParse parse = ParseHostOptions(command_line, c.arguments);

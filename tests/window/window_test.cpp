@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/messages.h"
 #include "platform/render.h"
 #include "platform/run.h"
 #include "presenter.h"
@@ -50,7 +51,7 @@ TEST_F(WindowTest, WithoutDisplayOpensNothingUntilShownThenFailsInOneLine) {
             1);
   testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.rfind("bumpshow: cannot open a window: ", 0), 0u) << err;
+  EXPECT_EQ(err.rfind(MessageLine("cannot open a window") + ": ", 0), 0u) << err;
   EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
 }
 

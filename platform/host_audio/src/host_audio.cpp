@@ -5,8 +5,7 @@
 #include <SDL.h>
 
 #include <bit>
-#include <cstdio>
-
+#include "platform/messages.h"
 #include "platform/quiet_stderr.h"
 
 namespace machine {
@@ -40,8 +39,6 @@ std::vector<std::string> HostAudio::DeviceNames() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   return names;
 }
-
-HostAudio::HostAudio(std::string program_name) : program_name_(std::move(program_name)) {}
 
 HostAudio::~HostAudio() { Close(); }
 
@@ -85,14 +82,12 @@ void HostAudio::Open(const AudioFormat& format, AudioSource source) {
     subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (subsystem_ && OpenDevice(format, nullptr)) {
       if (!warned && ChosenDevice().empty()) {
-        std::fprintf(stderr, "%s: no audio device; playing silently\n", program_name_.c_str());
+        Warn("no audio device; playing silently");
       } else if (!warned) {
-        std::fprintf(stderr, "%s: cannot open the audio output \"%s\"; playing silently\n",
-                     program_name_.c_str(), ChosenDevice().c_str());
+        Warn("cannot open the audio output \"" + ChosenDevice() + "\"; playing silently");
       }
     } else {
-      std::fprintf(stderr, "%s: cannot open the audio output: %s\n", program_name_.c_str(),
-                   SDL_GetError());
+      Error("cannot open the audio output", SDL_GetError());
     }
     warned = true;
   }

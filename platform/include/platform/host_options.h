@@ -2,14 +2,17 @@
 // before the program sees it, as an emulator takes its own options before the
 // DOS program starts; the program gets the arguments that are left, in order.
 //
-// Every program has -h/--help and --version; "--" ends the options. A
+// Every program has -h/--help and --version; "--" ends the options. The
+// program's name in the usage and messages is machine::ProgramName(). A
 // frontend adds its own options with further HostOption entries, for
 // example:
 //   spec.options.push_back({"window", 0, "WxH", "open the window at WxH",
 //                           [&](std::string_view v, std::string& error) { ... }});
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,15 +29,18 @@ struct HostOption {
   std::string_view long_name;   // without the leading "--"
   char short_name = 0;          // a single-letter form with one "-", or 0
   std::string_view value_name;  // "FILE" when the option takes a value, else empty
-  std::string_view help;        // one line for --help
+  std::string_view help;        // for --help; a "\n" starts an indented line
   // Takes the value (empty for an option without one). On a wrong value it
   // sets error to what is wrong and returns false.
   std::function<bool(std::string_view value, std::string& error)> apply;
 };
 
 struct HostCommandLine {
-  std::string program;      // "bumpshow": the name in messages
-  std::string operands;     // "MODULE": what follows the options in the usage
+  std::string operands;  // "MODULE": what follows the options in the usage
+  // How many arguments the program takes after the options; fewer or more
+  // is a wrong command line.
+  std::size_t least_operands = 0;
+  std::size_t most_operands = std::numeric_limits<std::size_t>::max();
   std::string description;  // a paragraph for --help, below the usage
   std::vector<HostOption> options;
   std::string epilogue;  // text for --help after the option list, or empty
@@ -54,6 +60,13 @@ struct HostParse {
 // writing, wherever it is.
 HostOption ConfigFileOption(HostFolders& folders);
 
+// "WxH": two whole numbers from least to most, joined by "x".
+struct Size {
+  int width = 0;
+  int height = 0;
+};
+std::optional<Size> ParseSize(std::string_view text, int least, int most);
+
 // "usage: PROGRAM [OPTION]... OPERANDS"
 std::string UsageLine(const HostCommandLine& spec);
 
@@ -61,7 +74,8 @@ std::string UsageLine(const HostCommandLine& spec);
 HostParse ParseHostOptions(const HostCommandLine& spec, const std::vector<std::string>& arguments);
 
 // ParseHostOptions on main's arguments: returns the program's arguments, or
-// prints the host's answer and exits with its code.
+// prints the host's answer and exits with its code (1 when stdout cannot
+// take it).
 std::vector<std::string> TakeHostOptions(const HostCommandLine& spec, int argc, char** argv);
 
 }  // namespace machine

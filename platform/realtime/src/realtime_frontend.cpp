@@ -15,11 +15,8 @@ TimeOfDay LocalTimeOfDay(std::chrono::system_clock::time_point moment) {
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(hundredths.count())};
 }
 
-RealtimeFrontend::RealtimeFrontend(std::string program_name)
-    : program_name_(std::move(program_name)),
-      start_(Clock::now()),
-      start_time_(LocalTimeOfDay(std::chrono::system_clock::now())),
-      audio_(program_name_) {}
+RealtimeFrontend::RealtimeFrontend()
+    : start_(Clock::now()), start_time_(LocalTimeOfDay(std::chrono::system_clock::now())) {}
 
 RealtimeFrontend::~RealtimeFrontend() { audio_.Close(); }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output_file.h"
+#include "platform/messages.h"
 #include "platform/render.h"
 #include "png_file.h"
 #include "task_pool.h"
@@ -111,8 +112,7 @@ class Recording::Files {
   void OpenAudio(const AudioFormat& format, std::int64_t now_ns) {
     for (Sound& sound : Sounds()) {
       if (!sound.file->SetFormat(format)) {
-        if (sound.usable)
-          std::fprintf(stderr, "audio reopened in another format: the WAV keeps the first one\n");
+        if (sound.usable) Warn("audio reopened in another format", "the WAV keeps the first one");
         sound.usable = false;
         continue;
       }

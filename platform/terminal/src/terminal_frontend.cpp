@@ -14,7 +14,6 @@ std::int64_t RefreshStartNs(std::int64_t refresh) { return refresh * kSecondNs /
 
 class TerminalFrontend final : public RealtimeFrontend {
  public:
-  explicit TerminalFrontend(const std::string& program_name) : RealtimeFrontend(program_name) {}
   ~TerminalFrontend() override {
     CloseAudio();
     screen_.Stop();
@@ -81,8 +80,6 @@ class TerminalFrontend final : public RealtimeFrontend {
 
 }  // namespace
 
-std::unique_ptr<Frontend> MakeTerminalFrontend(const std::string& program_name) {
-  return std::make_unique<TerminalFrontend>(program_name);
-}
+std::unique_ptr<Frontend> MakeTerminalFrontend() { return std::make_unique<TerminalFrontend>(); }
 
 }  // namespace machine

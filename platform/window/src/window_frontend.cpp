@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "keys.h"
+#include "platform/messages.h"
 #include "platform/quiet_stderr.h"
 #include "platform/realtime_frontend.h"
 #include "platform/render.h"
@@ -30,8 +30,7 @@ constexpr int kCalibrationPresents = 8;
 
 class WindowFrontend final : public RealtimeFrontend {
  public:
-  explicit WindowFrontend(const WindowOptions& options)
-      : RealtimeFrontend(options.program_name), options_(options) {}
+  explicit WindowFrontend(const WindowOptions& options) : options_(options) {}
 
   ~WindowFrontend() override {
     CloseAudio();
@@ -137,13 +136,11 @@ class WindowFrontend final : public RealtimeFrontend {
   // The screen as now shown, to the first free name in the current folder.
   void SaveScreenshot() {
     try {
-      const std::filesystem::path path = FreeScreenshotPath(".", options_.program_name);
+      const std::filesystem::path path = FreeScreenshotPath(".", ProgramName());
       WriteScreenshot(path, text_.picture());
-      std::fprintf(stderr, "%s: screen saved to %s\n", options_.program_name.c_str(),
-                   path.filename().c_str());
+      Warn("screen saved to " + path.filename().string());
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: cannot save the screen: %s\n", options_.program_name.c_str(),
-                   e.what());
+      Error("cannot save the screen", e.what());
     }
   }
 
@@ -170,7 +167,7 @@ class WindowFrontend final : public RealtimeFrontend {
 
   bool OpenWindow() {
     if (presenter_) return true;
-    if (!StartVideo()) Fail("cannot open a window: " + display_error_);
+    if (!StartVideo()) Fail("cannot open a window", display_error_);
     // A display that tells its refresh rate gets the accelerated renderer
     // and, when presents wait for its retrace, vsync pacing; so does any
     // display when SDL_RENDER_DRIVER names a renderer. A virtual one (Xvfb
@@ -196,7 +193,7 @@ class WindowFrontend final : public RealtimeFrontend {
     try {
       presenter_ = std::make_unique<Presenter>(options_, width, height, accelerated);
     } catch (const std::runtime_error& e) {
-      Fail(std::string("cannot open a window: ") + e.what());
+      Fail("cannot open a window", e.what());
     }
     SDL_StartTextInput();
     if (accelerated) Calibrate(hz);
@@ -276,10 +273,10 @@ class WindowFrontend final : public RealtimeFrontend {
   }
 
   // One line on stderr, then the program ends; later refreshes show nothing.
-  [[noreturn]] void Fail(const std::string& message) {
+  [[noreturn]] void Fail(std::string_view what, std::string_view why = {}) {
     failed_ = true;
     presenter_.reset();
-    std::fprintf(stderr, "%s: %s\n", options_.program_name.c_str(), message.c_str());
+    Error(what, why);
     throw ProgramExit{1};
   }
 

@@ -13,6 +13,7 @@
 #include "options.h"
 #include "platform/files.h"
 #include "platform/host_options.h"
+#include "platform/messages.h"
 #include "platform/recorder.h"
 #include "platform/run.h"
 #include "progress.h"
@@ -49,17 +50,19 @@ failure none is left and the exit code is 1. Progress shows on a terminal.
 )";
 
 int Fail(const std::string& message, int code) {
-  std::fprintf(stderr, "bumpshow-capture: %s\n", message.c_str());
+  machine::Error(message);
   return code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  machine::SetProgramName("bumpshow-capture");
   std::string error;
   const auto options = capture::ParseOptions({argv + 1, argv + argc}, error);
   if (!options) {
-    std::fprintf(stderr, "bumpshow-capture: %s\n%s\n", error.c_str(), capture::kUsage);
+    machine::Error(error);
+    machine::MoreText(std::string(capture::kUsage) + "\n");
     return 2;
   }
   if (options->help) {

@@ -13,8 +13,7 @@ namespace machine {
 
 class HostAudio {
  public:
-  // program_name prefixes the warning line ("bumpshow: ...").
-  explicit HostAudio(std::string program_name);
+  HostAudio() = default;
   ~HostAudio();
   HostAudio(const HostAudio&) = delete;
   HostAudio& operator=(const HostAudio&) = delete;
@@ -43,7 +42,6 @@ class HostAudio {
   static void Callback(void* self, std::uint8_t* stream, int length);
   bool OpenDevice(const AudioFormat& format, const char* name);
 
-  std::string program_name_;
   AudioSource source_;
   std::uint32_t device_ = 0;  // SDL_AudioDeviceID
   bool subsystem_ = false;

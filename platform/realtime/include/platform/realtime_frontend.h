@@ -18,8 +18,7 @@ TimeOfDay LocalTimeOfDay(std::chrono::system_clock::time_point moment);
 
 class RealtimeFrontend : public Frontend {
  public:
-  // program_name prefixes the audio's warning line.
-  explicit RealtimeFrontend(std::string program_name);
+  RealtimeFrontend();
   ~RealtimeFrontend() override;
 
   // Nanoseconds since the frontend was made, less the time spent paused.
@@ -40,12 +39,10 @@ class RealtimeFrontend : public Frontend {
   void Pause();
   void Resume();
   bool paused() const { return paused_; }
-  const std::string& program_name() const { return program_name_; }
 
  private:
   using Clock = std::chrono::steady_clock;
 
-  std::string program_name_;
   Clock::time_point start_;
   Clock::duration paused_for_{};  // before the current pause
   bool paused_ = false;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "platform/frontend.h"
 
@@ -12,8 +11,7 @@ namespace machine {
 
 // Curses starts at the first refresh; the terminal is restored when the
 // frontend finishes or is destroyed. A terminal smaller than 80x25 shows a
-// message instead of the screen until it is resized. program_name prefixes
-// messages on stderr.
-std::unique_ptr<Frontend> MakeTerminalFrontend(const std::string& program_name);
+// message instead of the screen until it is resized.
+std::unique_ptr<Frontend> MakeTerminalFrontend();
 
 }  // namespace machine

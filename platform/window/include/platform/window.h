@@ -27,9 +27,8 @@ struct WindowIcon {
 
 struct WindowOptions {
   std::string title = "BUMPSHOW";
-  std::string program_name = "bumpshow";  // prefixes messages on stderr
-  bool escape_quits = true;               // false: Esc is queued as key 27
-  bool pause_keys = true;                 // Pause and P pause; false: P is typed
+  bool escape_quits = true;  // false: Esc is queued as key 27
+  bool pause_keys = true;    // Pause and P pause; false: P is typed
   // Initial window size; 0 x 0 picks one from the desktop.
   int width = 0;
   int height = 0;

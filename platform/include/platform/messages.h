@@ -1,0 +1,45 @@
+// The programs' one voice on stderr: every warning and error is one line
+// "PROGRAM: what: why", through Warn or Error.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace machine {
+
+// The name messages start with; each program sets it once at the start of
+// main. Until then it is the name the program was started by.
+void SetProgramName(std::string_view name);
+const std::string& ProgramName();
+
+// "PROGRAM: what: why" ("PROGRAM: what" when why is empty), a line on
+// stderr. Warn when the program goes on, Error for what failed.
+void Warn(std::string_view what, std::string_view why = {});
+void Error(std::string_view what, std::string_view why = {});
+
+// Text that belongs to the message before it (a usage line, a text screen),
+// written on stderr as it is.
+void MoreText(std::string_view text);
+
+// Writes text on stdout and flushes it; when that fails, an error line and
+// false.
+bool WriteOut(std::string_view text);
+
+// The line Warn and Error write, without its line end.
+std::string MessageLine(std::string_view what, std::string_view why = {});
+
+// While one lives, what the messages write is kept here instead of going to
+// stderr (for tests). Not nested.
+class CapturedMessages {
+ public:
+  CapturedMessages();
+  ~CapturedMessages();
+  CapturedMessages(const CapturedMessages&) = delete;
+  CapturedMessages& operator=(const CapturedMessages&) = delete;
+
+  // Everything written since it was made, line ends included.
+  std::string text() const;
+};
+
+}  // namespace machine
