@@ -12,8 +12,8 @@
 
 #include <zlib.h>
 
-#include "png_read.h"
 #include "support/files.h"
+#include "support/png_file.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
 #include "support/small_module.h"
@@ -206,7 +206,7 @@ TEST_F(CaptureTest, ChecksumsMatchTheFramesFiles) {
     modes.insert(mode);
     std::vector<std::uint8_t> bytes;
     if (mode == "13h") {
-      const test_files::Png png = test_files::ReadPng(dir_ / (std::string(stem) + ".png"));
+      const test_support::Png png = test_support::ReadPng(dir_ / (std::string(stem) + ".png"));
       ASSERT_TRUE(png.valid) << stem;
       bytes = png.pixels;
       for (std::uint8_t v : png.palette) bytes.push_back(v >> 2);
@@ -391,7 +391,7 @@ TEST_F(CaptureTest, VideoAt1600x1200IsTheFrameEnlarged5x6) {
                                     "-vf", "scale=in_color_matrix=bt709:in_range=tv:out_range=pc",
                                     "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
   ASSERT_EQ(decoded.out.size(), 1600u * 1200 * 3);
-  const test_files::Png png = test_files::ReadPng(dir_ / "cap" / "000120.png");
+  const test_support::Png png = test_support::ReadPng(dir_ / "cap" / "000120.png");
   ASSERT_TRUE(png.valid);
   int worst = 0;
   for (int y = 0; y < 1200; ++y)
@@ -470,11 +470,11 @@ TEST_F(CaptureTest, GifHoldsEachPictureWithItsOwnPalette) {
   const Manifest m = ReadManifest(dir_ / "cap" / "frames.tsv");
   ASSERT_GT(m.ms.size(), 13u);
   const auto refresh = [&](std::size_t i) { return std::llround(m.ms[i] * 70 / 1000.0); };
-  std::vector<test_files::Png> pngs;
+  std::vector<test_support::Png> pngs;
   for (int frame = 1; frame <= 12; ++frame) {
     char name[32];
     std::snprintf(name, sizeof name, "cap/%06d.png", frame);
-    pngs.push_back(test_files::ReadPng(dir_ / name));
+    pngs.push_back(test_support::ReadPng(dir_ / name));
   }
   std::vector<GifFrame> expected;
   std::size_t shown = 0;

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
-#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "demo/credits.h"
 #include "demo/effects.h"
-#include "platform/frontend.h"
 #include "platform/machine.h"
+#include "support/probe_frontend.h"
 
 namespace {
 
@@ -75,26 +75,6 @@ struct Snapshot {
   }
 };
 
-// Records the screen and cursor as each timed wait begins.
-class WaitRecorder : public machine::VirtualFrontend {
- public:
-  explicit WaitRecorder(std::vector<Snapshot>* waits) : waits_(waits) {}
-  void WaitUntil(std::int64_t deadline_ns, machine::WaitCause cause) override {
-    if (cause == machine::WaitCause::kWait) {
-      Snapshot s{static_cast<double>(deadline_ns - NowNs()) / 1e6,
-                 {},
-                 machine::ConsoleWhereX(),
-                 machine::ConsoleWhereY()};
-      std::memcpy(s.cells.data(), machine::TextMemory(), s.cells.size());
-      waits_->push_back(s);
-    }
-    VirtualFrontend::WaitUntil(deadline_ns, cause);
-  }
-
- private:
-  std::vector<Snapshot>* waits_;
-};
-
 // Waits of one strike: four stages, the white picture, ten flashes, the
 // pause and four fades.
 constexpr int kStrikeWaits = 20;
@@ -107,9 +87,18 @@ constexpr int kGreetingsWait = kHeadingWait + 1 + kStrikeWaits;
 
 class CreditsTest : public ::testing::Test {
  protected:
+  // Records the screen and cursor as each timed wait begins.
   void SetUp() override {
-    machine::ResetMachine();
-    machine::InstallFrontend(std::make_unique<WaitRecorder>(&waits_));
+    test_support::ProbeFrontend& probe = test_support::InstallProbe();
+    probe.on_wait_until = [this, &probe](std::int64_t deadline_ns, machine::WaitCause cause) {
+      if (cause != machine::WaitCause::kWait) return;
+      Snapshot s{static_cast<double>(deadline_ns - probe.NowNs()) / 1e6,
+                 {},
+                 machine::ConsoleWhereX(),
+                 machine::ConsoleWhereY()};
+      std::memcpy(s.cells.data(), machine::TextMemory(), s.cells.size());
+      waits_.push_back(s);
+    };
   }
   std::vector<Snapshot> waits_;
 };

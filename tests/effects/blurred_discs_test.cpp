@@ -5,8 +5,9 @@
 
 #include "blurred_discs.h"
 #include "demo/effects.h"
-#include "refresh_log.h"
+#include "pixel_box.h"
 #include "screen/page_filter.h"
+#include "support/probe_frontend.h"
 
 namespace {
 
@@ -47,12 +48,12 @@ TEST(BlurredDiscs, LoneDiscFadesUnderThePass) {
 }
 
 TEST(BlurredDiscs, RunsAThousandFramesOnTheHeadlessMachine) {
-  auto& log = effects_test::InstallRefreshLog();
+  auto& log = test_support::InstallProbe();
   int first_lit = 0;
   bool row0_dark = true;
   log.on_frame = [&](int frame) {
     const std::uint8_t* video = screen::VideoPage;
-    if (first_lit == 0 && effects_test::NonZeroBox(video).count > 0) first_lit = frame;
+    if (first_lit == 0 && test_support::NonZeroBox(video).count > 0) first_lit = frame;
     row0_dark = row0_dark && std::all_of(video, video + 320, [](std::uint8_t b) { return b == 0; });
   };
   demo::RunBlurredDiscs();

@@ -7,8 +7,10 @@
 
 #include "demo/effects.h"
 #include "demo/random.h"
+#include "pixel_box.h"
 #include "point_cloud_zoom.h"
-#include "refresh_log.h"
+#include "support/dac.h"
+#include "support/probe_frontend.h"
 
 namespace {
 
@@ -73,7 +75,7 @@ TEST(PointCloudZoom, PlotsInsideTheWindowAndHidesTheRest) {
 }
 
 TEST(PointCloudZoom, FadeTakesEveryEntryToWhiteOneRetraceAStep) {
-  effects_test::RefreshLog& log = effects_test::InstallRefreshLog();
+  test_support::ProbeFrontend& log = test_support::InstallProbe();
   screen::SetMode13h();
   for (int j = 0; j < 256; ++j)
     screen::SetPaletteColour(static_cast<std::uint8_t>(j), j % 64, 63 - j % 64, j / 4);
@@ -88,18 +90,18 @@ TEST(PointCloudZoom, FirstTwoPlotsAre13PixelsAcrossThenTheCloudShrinks) {
   machine::ResetMachine();
   static demo::cloud::CloudState state;
   demo::cloud::SetUpPointCloudZoom(state);
-  std::array<effects_test::PixelBox, 3> plots;
-  for (effects_test::PixelBox& plot : plots) {
+  std::array<test_support::PixelBox, 3> plots;
+  for (test_support::PixelBox& plot : plots) {
     demo::cloud::PointCloudZoomFrame(state);
     // Freshly plotted pixels are the only ones in the point colour.
     std::vector<std::uint8_t> fresh(screen::WorkPage, screen::WorkPage + screen::kPageBytes);
     for (auto& v : fresh) v = v == 255;
-    plot = effects_test::NonZeroBox(fresh.data());
+    plot = test_support::NonZeroBox(fresh.data());
   }
   screen::FreeWorkPage();
   // Projections in columns 154..166 and rows 114..126, centred at (160, 120),
   // each drawn as a cross one pixel wider on every side.
-  for (const effects_test::PixelBox& plot : {plots[0], plots[1]}) {
+  for (const test_support::PixelBox& plot : {plots[0], plots[1]}) {
     EXPECT_EQ(plot.left, 153);
     EXPECT_EQ(plot.right, 167);
     EXPECT_EQ(plot.top, 113);
@@ -110,24 +112,22 @@ TEST(PointCloudZoom, FirstTwoPlotsAre13PixelsAcrossThenTheCloudShrinks) {
 }
 
 TEST(PointCloudZoom, RunHoldsAtFrameFiveThenZoomsAndFades) {
-  effects_test::RefreshLog& log = effects_test::InstallRefreshLog();
+  test_support::ProbeFrontend& log = test_support::InstallProbe();
   bool point_colour_shown = false;
   log.on_frame = [&](int frame) {
     point_colour_shown |= std::count(screen::VideoPage, screen::VideoPage + 64000, 255) > 0;
-    const effects_test::PixelBox box = effects_test::NonZeroBox(screen::VideoPage);
+    const test_support::PixelBox box = test_support::NonZeroBox(screen::VideoPage);
     if (frame == 1) {
       EXPECT_EQ(box.count, 0);
-      struct Entry {
-        int index;
-        std::array<int, 3> rgb;
-      };
-      const Entry entries[] = {{254, {63, 63, 63}}, {235, {63, 63, 0}}, {200, {63, 46, 0}},
-                               {104, {63, 0, 0}},   {80, {39, 0, 0}},   {40, {8, 0, 13}},
-                               {39, {0, 0, 13}},    {5, {0, 0, 0}},     {0, {0, 0, 0}}};
-      const auto& dac = machine::DacState().rgb;
-      for (const Entry& e : entries) {
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(dac[e.index][c], e.rgb[c]) << e.index;
-      }
+      test_support::ExpectDac({{254, {63, 63, 63}},
+                               {235, {63, 63, 0}},
+                               {200, {63, 46, 0}},
+                               {104, {63, 0, 0}},
+                               {80, {39, 0, 0}},
+                               {40, {8, 0, 13}},
+                               {39, {0, 0, 13}},
+                               {5, {0, 0, 0}},
+                               {0, {0, 0, 0}}});
     }
   };
   demo::RunPointCloudZoom();

@@ -5,8 +5,9 @@
 
 #include "demo/effects.h"
 #include "orbiting_discs.h"
-#include "refresh_log.h"
+#include "pixel_box.h"
 #include "screen/page_filter.h"
+#include "support/probe_frontend.h"
 
 namespace {
 
@@ -52,10 +53,10 @@ TEST(OrbitingDiscs, RunShowsTheDiscsOneFrameLateWithItsPalette) {
   screen::BlurFadePage(expected.data(), expected.data(), 1);
   screen::WorkPage = nullptr;
 
-  effects_test::RefreshLog& log = effects_test::InstallRefreshLog();
+  test_support::ProbeFrontend& log = test_support::InstallProbe();
   log.on_frame = [&](int frame) {
     if (frame == 1) {
-      EXPECT_EQ(effects_test::NonZeroBox(screen::VideoPage).count, 0);
+      EXPECT_EQ(test_support::NonZeroBox(screen::VideoPage).count, 0);
     }
     if (frame == 2) {
       EXPECT_TRUE(std::equal(expected.begin(), expected.end(), screen::VideoPage));

@@ -5,8 +5,10 @@
 
 #include "demo/effects.h"
 #include "particle_spiral.h"
-#include "refresh_log.h"
+#include "pixel_box.h"
 #include "screen/screen.h"
+#include "support/dac.h"
+#include "support/probe_frontend.h"
 
 namespace {
 
@@ -17,34 +19,25 @@ TEST(ParticleSpiral, FirePaletteEntries) {
   machine::ResetMachine();
   screen::SetMode13h();
   demo::spiral::SetFirePalette();
-  struct Entry {
-    int index, red, green, blue;
-  };
-  const std::array<Entry, 16> entries = {{{0, 0, 0, 0},
-                                          {7, 0, 0, 0},
-                                          {8, 0, 0, 1},
-                                          {39, 0, 0, 13},
-                                          {40, 8, 0, 13},
-                                          {77, 37, 0, 0},
-                                          {79, 39, 0, 0},
-                                          {80, 39, 0, 0},
-                                          {104, 63, 0, 0},
-                                          {105, 63, 0, 0},
-                                          {108, 63, 1, 0},
-                                          {127, 63, 10, 0},
-                                          {234, 63, 63, 0},
-                                          {235, 63, 63, 0},
-                                          {236, 63, 63, 7},
-                                          {244, 63, 63, 63}}};
-  const machine::Dac& dac = machine::DacState();
-  for (const Entry& e : entries) {
-    EXPECT_EQ(dac.rgb[e.index][0], e.red) << e.index;
-    EXPECT_EQ(dac.rgb[e.index][1], e.green) << e.index;
-    EXPECT_EQ(dac.rgb[e.index][2], e.blue) << e.index;
-  }
-  for (int i = 244; i <= 254; ++i) EXPECT_EQ(dac.rgb[i][2], 63) << i;
+  test_support::ExpectDac({{0, {0, 0, 0}},
+                           {7, {0, 0, 0}},
+                           {8, {0, 0, 1}},
+                           {39, {0, 0, 13}},
+                           {40, {8, 0, 13}},
+                           {77, {37, 0, 0}},
+                           {79, {39, 0, 0}},
+                           {80, {39, 0, 0}},
+                           {104, {63, 0, 0}},
+                           {105, {63, 0, 0}},
+                           {108, {63, 1, 0}},
+                           {127, {63, 10, 0}},
+                           {234, {63, 63, 0}},
+                           {235, {63, 63, 0}},
+                           {236, {63, 63, 7}},
+                           {244, {63, 63, 63}}});
+  for (int i = 244; i <= 254; ++i) EXPECT_EQ(test_support::DacAt(i)[2], 63) << i;
   // Entry 255 keeps what the mode set loaded.
-  for (int c = 0; c < 3; ++c) EXPECT_EQ(dac.rgb[255][c], machine::DefaultPalette().rgb[255][c]);
+  test_support::ExpectDefaultDac(255, 255);
 }
 
 TEST(ParticleSpiral, FirstFramesProjection) {
@@ -102,10 +95,10 @@ TEST(ParticleSpiral, DrawingBounds) {
 }
 
 TEST(ParticleSpiral, RunsThreeHundredFramesOnTheHeadlessMachine) {
-  auto& log = effects_test::InstallRefreshLog();
+  auto& log = test_support::InstallProbe();
   int first_lit = 0;
   log.on_frame = [&](int frame) {
-    if (first_lit == 0 && effects_test::NonZeroBox(screen::VideoPage).count > 0) first_lit = frame;
+    if (first_lit == 0 && test_support::NonZeroBox(screen::VideoPage).count > 0) first_lit = frame;
   };
   demo::RunParticleSpiral();
   EXPECT_EQ(log.Frames(), demo::spiral::kFrames);
@@ -114,7 +107,7 @@ TEST(ParticleSpiral, RunsThreeHundredFramesOnTheHeadlessMachine) {
   EXPECT_EQ(machine::VideoMode(), machine::kModeGraphics);
   EXPECT_EQ(screen::WorkPage, nullptr);
   // All particles passed the viewer after frame 230; the trails died away.
-  EXPECT_EQ(effects_test::NonZeroBox(screen::VideoPage).count, 0);
+  EXPECT_EQ(test_support::NonZeroBox(screen::VideoPage).count, 0);
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "demo/effects.h"
-#include "refresh_log.h"
 #include "screen/page_filter.h"
 #include "sine_plasma.h"
+#include "support/dac.h"
+#include "support/probe_frontend.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(SinePlasma, RunShowsTheSmoothedGridWithItsPalette) {
   }
   for (int pass = 0; pass < 3; ++pass) screen::BlurFadePage(expected.data(), expected.data(), 0);
 
-  effects_test::RefreshLog& log = effects_test::InstallRefreshLog();
+  test_support::ProbeFrontend& log = test_support::InstallProbe();
   log.on_frame = [&](int frame) {
     if (frame == 1) {
       EXPECT_TRUE(std::equal(expected.begin(), expected.end(), screen::VideoPage));
@@ -80,17 +81,15 @@ TEST(SinePlasma, RunShowsTheSmoothedGridWithItsPalette) {
   EXPECT_EQ(screen::WorkPage, nullptr);
   for (int x = 0; x < 320; ++x) ASSERT_EQ(screen::VideoPage[x], 0) << x;
 
-  struct Entry {
-    int index;
-    std::array<int, 3> rgb;
-  };
-  const Entry entries[] = {{1, {1, 0, 0}},    {42, {42, 0, 0}}, {84, {0, 0, 0}},
-                           {127, {0, 41, 0}}, {168, {0, 0, 0}}, {211, {0, 0, 41}},
-                           {252, {0, 0, 0}},  {253, {0, 0, 0}}, {255, {0, 0, 0}}};
-  const auto& dac = machine::DacState().rgb;
-  for (const Entry& e : entries) {
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(dac[e.index][c], e.rgb[c]) << e.index;
-  }
+  test_support::ExpectDac({{1, {1, 0, 0}},
+                           {42, {42, 0, 0}},
+                           {84, {0, 0, 0}},
+                           {127, {0, 41, 0}},
+                           {168, {0, 0, 0}},
+                           {211, {0, 0, 41}},
+                           {252, {0, 0, 0}},
+                           {253, {0, 0, 0}},
+                           {255, {0, 0, 0}}});
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "demo/effects.h"
-#include "refresh_log.h"
 #include "rotating_object.h"
+#include "support/dac.h"
+#include "support/probe_frontend.h"
 
 namespace {
 
@@ -16,16 +17,15 @@ TEST(RotatingObject, YellowRamp) {
   screen::SetMode13h();
   screen::SetPaletteColour(1, 9, 9, 9);
   obj::SetYellowRamp();
-  const machine::Dac& dac = machine::DacState();
-  struct Entry {
-    int index, level;
-  };
-  for (const Entry e : {Entry{0, 0}, Entry{1, 0}, Entry{2, 0}, Entry{3, 0}, Entry{4, 1},
-                        Entry{100, 25}, Entry{251, 62}, Entry{252, 63}, Entry{255, 63}}) {
-    EXPECT_EQ(dac.rgb[e.index][0], e.level) << e.index;
-    EXPECT_EQ(dac.rgb[e.index][1], e.level) << e.index;
-    EXPECT_EQ(dac.rgb[e.index][2], 0) << e.index;
-  }
+  test_support::ExpectDac({{0, {0, 0, 0}},
+                           {1, {0, 0, 0}},
+                           {2, {0, 0, 0}},
+                           {3, {0, 0, 0}},
+                           {4, {1, 1, 0}},
+                           {100, {25, 25, 0}},
+                           {251, {62, 62, 0}},
+                           {252, {63, 63, 0}},
+                           {255, {63, 63, 0}}});
 }
 
 TEST(RotatingObject, FirstTriangleAtFrameZero) {
@@ -99,7 +99,7 @@ TEST(RotatingObject, TopAndBottomRowsLightTheirNeighbours) {
 }
 
 TEST(RotatingObject, RunsAndHoldsOnTheHeadlessMachine) {
-  auto& log = effects_test::InstallRefreshLog();
+  auto& log = test_support::InstallProbe();
   int dark_from = 0;
   log.on_frame = [&](int frame) {
     // Away from the object the yellow page sinks to 3 or less within 84 frames.

@@ -5,17 +5,19 @@
 
 #include "demo/effects.h"
 #include "demo/random.h"
-#include "refresh_log.h"
+#include "pixel_box.h"
 #include "screen/page_filter.h"
+#include "support/dac.h"
+#include "support/probe_frontend.h"
 
 namespace {
 
 TEST(ColourSplats, FirstBurstShowsOnFrame26) {
-  effects_test::RefreshLog& log = effects_test::InstallRefreshLog();
+  test_support::ProbeFrontend& log = test_support::InstallProbe();
   int first_lit = 0;
   std::vector<std::uint8_t> expected(screen::kPageBytes, 0);
   log.on_frame = [&](int frame) {
-    if (first_lit == 0 && effects_test::NonZeroBox(screen::VideoPage).count > 0) first_lit = frame;
+    if (first_lit == 0 && test_support::NonZeroBox(screen::VideoPage).count > 0) first_lit = frame;
     if (frame == 25) {
       // The burst drawn after this frame's copy, from the generator as it
       // stands, after one smoothing pass.
@@ -42,21 +44,15 @@ TEST(ColourSplats, FirstBurstShowsOnFrame26) {
   EXPECT_EQ(log.refreshes.size(), 1001u);
   EXPECT_EQ(screen::WorkPage, nullptr);
 
-  struct Entry {
-    int index;
-    std::array<int, 3> rgb;
-  };
-  const Entry entries[] = {
-      {0, {0, 0, 0}},  {41, {61, 0, 0}}, {42, {63, 0, 0}}, {83, {2, 0, 0}},
-      {84, {0, 0, 0}}, {167, {0, 2, 0}}, {168, {0, 0, 0}}, {251, {0, 0, 2}},
-  };
-  const auto& dac = machine::DacState().rgb;
-  for (const Entry& e : entries) {
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(dac[e.index][c], e.rgb[c]) << e.index;
-  }
-  for (int i = 252; i < 256; ++i) {
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(dac[i][c], machine::DefaultPalette().rgb[i][c]) << i;
-  }
+  test_support::ExpectDac({{0, {0, 0, 0}},
+                           {41, {61, 0, 0}},
+                           {42, {63, 0, 0}},
+                           {83, {2, 0, 0}},
+                           {84, {0, 0, 0}},
+                           {167, {0, 2, 0}},
+                           {168, {0, 0, 0}},
+                           {251, {0, 0, 2}}});
+  test_support::ExpectDefaultDac(252, 255);
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+#include <utility>
 #include <vector>
 
 #include "demo/effects.h"
-#include "platform/frontend.h"
 #include "platform/machine.h"
 #include "screen/screen.h"
 #include "support/picture_file.h"
+#include "support/probe_frontend.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -17,44 +17,38 @@ namespace {
 using test_support::ScratchFolder;
 using test_support::WritePicture;
 
-// Keeps what the screen showed at the first two frame ends and at every
-// refresh after the last one.
-class SceneWatcher : public machine::VirtualFrontend {
- public:
-  struct Shown {
-    std::vector<std::uint8_t> pixels;
-    machine::Dac dac;
-    int mode;
-  };
+// What the screen showed at the first two frame ends and at every refresh
+// after the last one.
+struct Shown {
+  std::vector<std::uint8_t> pixels;
+  machine::Dac dac;
+  int mode;
+};
+struct Watched {
   int frame_ends = 0;
   std::int64_t last_frame_end_ns = 0;
   std::vector<Shown> first_frames;
   std::vector<Shown> after_frames;  // refreshes since the latest frame end
-
- protected:
-  void OnRefresh(machine::WaitCause, bool frame_end) override {
-    Shown shown{std::vector<std::uint8_t>(machine::GraphicsMemory(),
-                                          machine::GraphicsMemory() + machine::kGraphicsBytes),
-                machine::DacState(), machine::VideoMode()};
-    if (frame_end) {
-      ++frame_ends;
-      last_frame_end_ns = NowNs();
-      after_frames.clear();
-      if (first_frames.size() < 2) first_frames.push_back(std::move(shown));
-    } else {
-      after_frames.push_back(std::move(shown));
-    }
-  }
 };
 
 class LightSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_.MakeCurrent();
-    machine::ResetMachine();
-    auto watcher = std::make_unique<SceneWatcher>();
-    watcher_ = watcher.get();
-    machine::InstallFrontend(std::move(watcher));
+    test_support::InstallProbe().on_refresh = [this](
+                                                  const test_support::ProbeFrontend::Refresh& r) {
+      Shown shown{std::vector<std::uint8_t>(machine::GraphicsMemory(),
+                                            machine::GraphicsMemory() + machine::kGraphicsBytes),
+                  machine::DacState(), machine::VideoMode()};
+      if (r.frame_end) {
+        ++watched_.frame_ends;
+        watched_.last_frame_end_ns = r.ns;
+        watched_.after_frames.clear();
+        if (watched_.first_frames.size() < 2) watched_.first_frames.push_back(std::move(shown));
+      } else {
+        watched_.after_frames.push_back(std::move(shown));
+      }
+    };
   }
   void RunScene() {
     demo::LightScene scene;
@@ -63,7 +57,7 @@ class LightSceneTest : public ::testing::Test {
   }
 
   ScratchFolder folder_;
-  SceneWatcher* watcher_ = nullptr;
+  Watched watched_;
 };
 
 TEST_F(LightSceneTest, FourHundredFramesThenTheClosingPictureInBlue) {
@@ -77,7 +71,7 @@ TEST_F(LightSceneTest, FourHundredFramesThenTheClosingPictureInBlue) {
   WritePicture("clog.bmp", closing);
   RunScene();
 
-  const SceneWatcher& w = *watcher_;
+  const Watched& w = watched_;
   EXPECT_EQ(w.frame_ends, 400);
   ASSERT_EQ(w.first_frames.size(), 2u);
   // Frame 1: offset (1, 0), in the BIOS palette; frame 2: offset (0, 0).
@@ -109,7 +103,7 @@ TEST_F(LightSceneTest, MissingPicturesDoNotStopIt) {
   ::testing::internal::CaptureStderr();
   RunScene();
   const std::string warnings = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(watcher_->frame_ends, 400);
+  EXPECT_EQ(watched_.frame_ends, 400);
   for (const char* name : {"image.vsp", "lamp.vsp", "clog.bmp"})
     EXPECT_NE(warnings.find(name), std::string::npos) << warnings;
   EXPECT_TRUE(std::all_of(screen::VideoPage, screen::VideoPage + screen::kPageBytes,

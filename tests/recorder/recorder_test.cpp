@@ -12,8 +12,8 @@
 
 #include "platform/render.h"
 #include "platform/run.h"
-#include "png_read.h"
 #include "support/files.h"
+#include "support/png_file.h"
 #include "support/scratch_folder.h"
 #include "support/wav_file.h"
 
@@ -81,12 +81,12 @@ TEST_F(RecorderTest, GraphicsFrameDecodesToMemoryAndDac) {
     dac = machine::DacState();
     machine::FrameEnd();
   });
-  const test_files::Png png = test_files::ReadPng(dir_ / "out" / "000001.png");
+  const test_support::Png png = test_support::ReadPng(dir_ / "out" / "000001.png");
   ASSERT_TRUE(png.valid);
   EXPECT_EQ(png.width, 320u);
   EXPECT_EQ(png.height, 200u);
   EXPECT_EQ(png.bit_depth, 8);
-  EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(png.colour_type, test_support::kPngIndexed);
   EXPECT_EQ(png.pixels, page);
   // Pixels 5:6, so that 320x200 shows at 4:3.
   EXPECT_EQ(png.x_per_unit * 5, png.y_per_unit * 6);
@@ -112,11 +112,11 @@ TEST_F(RecorderTest, TextFrameKeepsCellsAndRendersTheScreen) {
     machine::WaitMilliseconds(20);  // the refresh at 14 ms shows it
   });
   EXPECT_EQ(test_support::ReadBytes(dir_ / "out" / "000001.cells"), cells);
-  const test_files::Png png = test_files::ReadPng(dir_ / "out" / "000001.png");
+  const test_support::Png png = test_support::ReadPng(dir_ / "out" / "000001.png");
   ASSERT_TRUE(png.valid);
   EXPECT_EQ(png.width, 720u);
   EXPECT_EQ(png.height, 400u);
-  EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_RGB);
+  EXPECT_EQ(png.colour_type, test_support::kPngRgb);
   // Pixels 20:27, so that 720x400 shows at 4:3.
   EXPECT_EQ(png.x_per_unit * 20, png.y_per_unit * 27);
   EXPECT_NE(png.x_per_unit, 0u);

@@ -2,32 +2,22 @@
 // does: music stopped, cleared text screen, nothing printed, exit code 0.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+
 #include "demo/parts.h"
 #include "demo/show.h"
-#include "platform/frontend.h"
 #include "platform/run.h"
 #include "screen/screen.h"
 #include "support/files.h"
+#include "support/probe_frontend.h"
 #include "support/scratch_folder.h"
 #include "support/small_module.h"
 #include "support/sound_config.h"
 
 namespace {
-
-// Quits at the first refresh that shows the text screen, after some music.
-class QuitInTextMode : public machine::VirtualFrontend {
- public:
-  explicit QuitInTextMode(int* audio_calls) : audio_calls_(audio_calls) {}
-
- protected:
-  void OnRefresh(machine::WaitCause, bool) override {
-    if (machine::VideoMode() == machine::kModeText) machine::RequestQuit();
-  }
-  void OnAudio(std::span<const std::uint8_t>) override { ++*audio_calls_; }
-
- private:
-  int* audio_calls_;
-};
 
 TEST(ShowQuitTest, QuitDuringTheCreditsEndsLikeTheNormalEnd) {
   test_support::ScratchFolder folder;
@@ -39,11 +29,16 @@ TEST(ShowQuitTest, QuitDuringTheCreditsEndsLikeTheNormalEnd) {
 
   machine::ResetMachine();
   machine::SetEnvironment("BLASTER", "A220 I5 D1 H5 T6");
+  // Quits at the first refresh that shows the text screen, after some music.
+  auto probe = std::make_unique<test_support::ProbeFrontend>();
+  probe->on_refresh = [](const test_support::ProbeFrontend::Refresh&) {
+    if (machine::VideoMode() == machine::kModeText) machine::RequestQuit();
+  };
   int audio_calls = 0;
+  probe->on_audio = [&](std::span<const std::uint8_t>) { ++audio_calls; };
   testing::internal::CaptureStdout();
-  const int code = machine::RunProgram(std::make_unique<QuitInTextMode>(&audio_calls), [] {
-    return demo::Bumpshow({"tiny.mod"}, demo::FindPart("credits"));
-  });
+  const int code = machine::RunProgram(
+      std::move(probe), [] { return demo::Bumpshow({"tiny.mod"}, demo::FindPart("credits")); });
   const std::string printed = testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(code, 0);
@@ -58,17 +53,6 @@ TEST(ShowQuitTest, QuitDuringTheCreditsEndsLikeTheNormalEnd) {
   machine::ResetMachine();
 }
 
-// Quits at the tenth frame end.
-class QuitAtFrameTen : public machine::VirtualFrontend {
- protected:
-  void OnRefresh(machine::WaitCause, bool frame_end) override {
-    if (frame_end && ++frames_ == 10) machine::RequestQuit();
-  }
-
- private:
-  int frames_ = 0;
-};
-
 // Run under the sanitizers, this also shows that the pages held when the quit
 // came are given back.
 TEST(ShowQuitTest, QuitInsideAPartEndsInTextModeWithThePagesGivenBack) {
@@ -80,9 +64,12 @@ TEST(ShowQuitTest, QuitInsideAPartEndsInTextModeWithThePagesGivenBack) {
     SCOPED_TRACE(name);
     machine::ResetMachine();
     testing::internal::CaptureStderr();  // the light scene's missing pictures
-    const int code = machine::RunProgram(std::make_unique<QuitAtFrameTen>(), [&] {
-      return demo::Bumpshow({"tiny.mod"}, demo::FindPart(name));
-    });
+    auto probe = std::make_unique<test_support::ProbeFrontend>();
+    probe->on_frame = [](int frame) {
+      if (frame == 10) machine::RequestQuit();
+    };
+    const int code = machine::RunProgram(
+        std::move(probe), [&] { return demo::Bumpshow({"tiny.mod"}, demo::FindPart(name)); });
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 0);
     EXPECT_EQ(machine::VideoMode(), machine::kModeText);

@@ -10,7 +10,7 @@
 
 #include "support.h"
 
-namespace sound_test {
+namespace test_support {
 namespace {
 
 using sound::soundConfig;
@@ -165,4 +165,4 @@ TEST_F(ConfigFileTest, RefusesDevicesAndCardTypesOutsideTheList) {
 }
 
 }  // namespace
-}  // namespace sound_test
+}  // namespace test_support

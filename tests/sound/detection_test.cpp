@@ -2,7 +2,7 @@
 
 #include "support.h"
 
-namespace sound_test {
+namespace test_support {
 namespace {
 
 using sound::soundConfig;
@@ -108,4 +108,4 @@ TEST_F(DetectionTest, CardTypeMustFitTheDetectedDevice) {
 }
 
 }  // namespace
-}  // namespace sound_test
+}  // namespace test_support

@@ -3,7 +3,7 @@
 #include "sound/module.h"
 #include "support.h"
 
-namespace sound_test {
+namespace test_support {
 namespace {
 
 using ErrorsTest = SoundTest;
@@ -69,4 +69,4 @@ TEST_F(ErrorsTest, ErrorBeforeAnyStagePrintsTheSame) {
 }
 
 }  // namespace
-}  // namespace sound_test
+}  // namespace test_support

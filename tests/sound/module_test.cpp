@@ -2,7 +2,7 @@
 
 #include "support.h"
 
-namespace sound_test {
+namespace test_support {
 namespace {
 
 using ModuleTest = SoundTest;
@@ -87,4 +87,4 @@ TEST_F(ModuleTest, FileExistsOnlyForFilesThatOpen) {
 }
 
 }  // namespace
-}  // namespace sound_test
+}  // namespace test_support

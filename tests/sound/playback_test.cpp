@@ -4,7 +4,7 @@
 #include "sound/module.h"
 #include "support.h"
 
-namespace sound_test {
+namespace test_support {
 namespace {
 
 using sound::soundConfig;
@@ -167,7 +167,7 @@ TEST_F(PlaybackTest, TheHostsNoSoundTakesTheNoSoundCardWhateverTheConfigurationS
 
 TEST_F(PlaybackTest, QuitFromTheHostStopsTheMusicAndClosesTheDevice) {
   sound::Module* module = nullptr;
-  const int code = machine::RunProgram(std::make_unique<RecordingFrontend>(audio_), [&] {
+  const int code = machine::RunProgram(RecordingFrontend(audio_), [&] {
     sound::SoundSetDefaults();
     sound::SoundInit();
     module = sound::LoadModule(Path("tiny.mod"), &sound::modPlayer, nullptr);
@@ -185,4 +185,4 @@ TEST_F(PlaybackTest, QuitFromTheHostStopsTheMusicAndClosesTheDevice) {
 }
 
 }  // namespace
-}  // namespace sound_test
+}  // namespace test_support

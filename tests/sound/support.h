@@ -12,18 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend.h"
 #include "platform/machine.h"
 #include "platform/run.h"
 #include "sound/sound.h"
 #include "support/files.h"
+#include "support/probe_frontend.h"
 #include "support/scratch_folder.h"
 #include "support/small_module.h"
 
-namespace sound_test {
-
-using test_support::ReadBytes;
-using test_support::WriteBytes;
+namespace test_support {
 
 // What the kit did to the machine's audio output; outlives the frontend.
 struct AudioLog {
@@ -33,27 +30,20 @@ struct AudioLog {
   std::vector<std::uint8_t> samples;
 };
 
-class RecordingFrontend : public machine::VirtualFrontend {
- public:
-  explicit RecordingFrontend(std::shared_ptr<AudioLog> log) : log_(std::move(log)) {}
-  void OpenAudio(const machine::AudioFormat& format, machine::AudioSource source) override {
-    log_->format = format;
-    ++log_->opens;
-    VirtualFrontend::OpenAudio(format, std::move(source));
-  }
-  void CloseAudio() override {
-    ++log_->closes;
-    VirtualFrontend::CloseAudio();
-  }
-
- protected:
-  void OnAudio(std::span<const std::uint8_t> samples) override {
-    log_->samples.insert(log_->samples.end(), samples.begin(), samples.end());
-  }
-
- private:
-  std::shared_ptr<AudioLog> log_;
-};
+// A headless machine that records what the kit does to its audio output
+// into the log.
+inline std::unique_ptr<ProbeFrontend> RecordingFrontend(std::shared_ptr<AudioLog> log) {
+  auto probe = std::make_unique<ProbeFrontend>();
+  probe->on_open_audio = [log](const machine::AudioFormat& format) {
+    log->format = format;
+    ++log->opens;
+  };
+  probe->on_close_audio = [log] { ++log->closes; };
+  probe->on_audio = [log](std::span<const std::uint8_t> samples) {
+    log->samples.insert(log->samples.end(), samples.begin(), samples.end());
+  };
+  return probe;
+}
 
 // Runs code that may end the program; the exit code, or -1 when it returned.
 inline int ExitCodeOf(const std::function<void()>& code) {
@@ -72,7 +62,7 @@ class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     machine::ResetMachine();
-    machine::InstallFrontend(std::make_unique<RecordingFrontend>(audio_));
+    machine::InstallFrontend(RecordingFrontend(audio_));
     machine::SetEnvironment("BLASTER", "A220 I5 D1 H5 T6");
     machine::UnsetEnvironment("ULTRASND");
     sound::SoundSetDefaults();
@@ -81,7 +71,7 @@ class SoundTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   std::shared_ptr<AudioLog> audio_ = std::make_shared<AudioLog>();
-  test_support::ScratchFolder dir_;
+  ScratchFolder dir_;
 };
 
-}  // namespace sound_test
+}  // namespace test_support

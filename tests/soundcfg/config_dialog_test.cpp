@@ -8,11 +8,11 @@ namespace {
 
 using namespace soundcfg;
 using sound::soundConfig;
-using testing_support::Cells;
-using testing_support::CompareRuns;
-using testing_support::kDown;
-using testing_support::kUp;
-using testing_support::Snapshot;
+using test_support::Cells;
+using test_support::CompareRuns;
+using test_support::kDown;
+using test_support::kUp;
+using test_support::Snapshot;
 
 constexpr int kEnter = 13;
 constexpr int kEsc = 27;
@@ -34,7 +34,7 @@ class ConfigDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     snapshots_.clear();
-    script_ = &testing_support::InstallKeyScript(snapshots_);
+    script_ = &test_support::InstallKeyScript(snapshots_);
     sound::SoundSetDefaults();
   }
   // Moves from the pre-selection to card entry `entry` and confirms it.
@@ -58,12 +58,12 @@ class ConfigDialogTest : public ::testing::Test {
   }
 
   std::vector<Snapshot> snapshots_;
-  testing_support::KeyScript* script_ = nullptr;
+  test_support::KeyScript* script_ = nullptr;
 };
 
 TEST_F(ConfigDialogTest, ScreenHasTitleHelpLineAndWindow) {
   DrawConfigScreen();
-  const Snapshot s = testing_support::TakeSnapshot();
+  const Snapshot s = test_support::TakeSnapshot();
   EXPECT_GE(s.cursor_row, 26);
   EXPECT_EQ(CompareRuns(s, 1, 1, {{20, ' ', 0x10}, {1, 'M', 0x13}}), "");
   EXPECT_EQ(s.Text(21, 1, 39), "MIDAS Sound System v0.40a configuration");

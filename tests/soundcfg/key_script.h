@@ -1,6 +1,5 @@
-// Test helpers: a headless machine that hands out scripted keys one at a
-// time and keeps the text screen as it stood whenever a key was awaited,
-// and readers for the text screen's cells.
+// Scripted keys for a headless machine, which keeps the text screen as it
+// stood whenever a key was awaited, and readers for the text screen's cells.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontend.h"
 #include "platform/machine.h"
+#include "support/probe_frontend.h"
 
-namespace testing_support {
+namespace test_support {
 
 inline constexpr int kUp = -1;    // stands for the Up arrow in a script
 inline constexpr int kDown = -2;  // the Down arrow
@@ -58,8 +57,9 @@ inline Snapshot TakeSnapshot() {
           machine::CursorRow() + 1};
 }
 
-// Each key: a character code, kUp or kDown. A string's bytes are keys.
-class KeyScript : public machine::VirtualFrontend {
+// Scripted keys, each a character code, kUp or kDown (a string's bytes are
+// keys), handed out one at a time whenever the program awaits a key.
+class KeyScript {
  public:
   explicit KeyScript(std::vector<Snapshot>& snapshots) : snapshots_(snapshots) {}
   void Add(int key) { keys_.push_back(key); }
@@ -70,7 +70,8 @@ class KeyScript : public machine::VirtualFrontend {
     for (int i = 0; i < times; ++i) keys_.push_back(key);
   }
 
-  void WaitForKey() override {
+  // Keeps the screen as it stands and queues the next key.
+  void NextKey() {
     snapshots_.push_back(TakeSnapshot());
     if (keys_.empty()) throw machine::ProgramExit{99};  // the script ran out
     const int key = keys_.front();
@@ -89,13 +90,12 @@ class KeyScript : public machine::VirtualFrontend {
   std::deque<int> keys_;
 };
 
-// Installs a fresh machine with a KeyScript frontend and returns the script.
+// Installs a fresh headless machine whose key waits take the script's keys,
+// and returns the script (it lives as long as that frontend).
 inline KeyScript& InstallKeyScript(std::vector<Snapshot>& snapshots) {
-  machine::ResetMachine();
-  auto script = std::make_unique<KeyScript>(snapshots);
-  KeyScript& ref = *script;
-  machine::InstallFrontend(std::move(script));
-  return ref;
+  auto script = std::make_shared<KeyScript>(snapshots);
+  InstallProbe().on_wait_for_key = [script] { script->NextKey(); };
+  return *script;
 }
 
 // A run of equal cells, for describing a row: count x character in attribute.
@@ -123,4 +123,4 @@ inline std::string CompareRuns(const Snapshot& screen, int column, int row,
   return "";
 }
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -8,20 +8,19 @@
 namespace {
 
 using namespace soundcfg;
-using testing_support::CompareRuns;
-using testing_support::InstallKeyScript;
-using testing_support::kDown;
-using testing_support::kUp;
-using testing_support::Snapshot;
-using testing_support::TakeSnapshot;
+using test_support::CompareRuns;
+using test_support::InstallKeyScript;
+using test_support::kDown;
+using test_support::kUp;
+using test_support::Snapshot;
+using test_support::TakeSnapshot;
 
 class TextWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { InstallKeyScript(snapshots_); }
-  testing_support::KeyScript& Script() {
-    return static_cast<testing_support::KeyScript&>(machine::CurrentFrontend());
-  }
+  void SetUp() override { script_ = &InstallKeyScript(snapshots_); }
+  test_support::KeyScript& Script() { return *script_; }
   std::vector<Snapshot> snapshots_;
+  test_support::KeyScript* script_ = nullptr;
 };
 
 TEST_F(TextWindowTest, CellWritesRunOnAcrossRowsAndStopAtTheLastCell) {
@@ -183,7 +182,7 @@ TEST_F(TextWindowTest, InputBoxFrameSurroundsThePrompt) {
   const Snapshot& s = snapshots_.at(0);
   // L = 30: w = 32, the box spans columns 24..57, the field starts at 27.
   const int w = 32;
-  using testing_support::Cells;
+  using test_support::Cells;
   const std::vector<std::vector<Cells>> rows = {
       {{1, 0xDB, 0x3B}, {w, 0xDF, 0x3B}, {1, 0xDB, 0x38}},
       {{1, 0xDB, 0x3B}, {1, ' ', 0x3B}, {1, 'E', 0x30}},

@@ -6,14 +6,12 @@
 
 #include "platform/frontend.h"
 #include "support/files.h"
+#include "support/png_file.h"
 #include "support/scratch_folder.h"
 #include "window_fixture.h"
 
 namespace machine {
 namespace {
-
-using xtest::PngChunks;
-using xtest::Word;
 
 TEST(Screenshot, TheFirstFreeNameSkipsFilesAndLinks) {
   test_support::ScratchFolder dir;
@@ -31,14 +29,14 @@ TEST(Screenshot, TextModeIsItsPictureInRgb) {
   text.Update({TextMemory(), 0, 0, true}, VgaFont());
   test_support::ScratchFolder dir;
   WriteScreenshot(dir / "text.png", text.picture());
-  const auto chunks = PngChunks(dir / "text.png");
-  ASSERT_TRUE(chunks.count("IHDR"));
-  EXPECT_EQ(Word(chunks.at("IHDR"), 0), 720u);
-  EXPECT_EQ(Word(chunks.at("IHDR"), 4), 400u);
-  EXPECT_EQ(chunks.at("IHDR")[9], 2);  // RGB
-  ASSERT_TRUE(chunks.count("pHYs"));   // pixels 20 wide to 27 high
-  EXPECT_EQ(Word(chunks.at("pHYs"), 0), 27u);
-  EXPECT_EQ(Word(chunks.at("pHYs"), 4), 20u);
+  const test_support::Png png = test_support::ReadPng(dir / "text.png");
+  ASSERT_TRUE(png.valid);
+  EXPECT_EQ(png.width, 720u);
+  EXPECT_EQ(png.height, 400u);
+  EXPECT_EQ(png.colour_type, test_support::kPngRgb);
+  // Pixels 20 wide to 27 high.
+  EXPECT_EQ(png.x_per_unit, 27u);
+  EXPECT_EQ(png.y_per_unit, 20u);
   ResetMachine();
 }
 

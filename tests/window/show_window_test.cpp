@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/png_file.h"
 #include "support/run_program.h"
 #include "support/scratch_folder.h"
 #include "support/small_module.h"
@@ -24,9 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-using xtest::PngChunks;
-using xtest::Word;
 
 class ShowWindowTest : public xtest::WindowTest {
  protected:
@@ -104,18 +102,16 @@ TEST_F(ShowWindowTest, HasItsIconPausesAndSavesTheScreenAtTheFirstFreeNumber) {
   Key("Print");
   for (int i = 0; i < 100 && !fs::exists(dir_ / "bumpshow-0003.png"); ++i)
     std::this_thread::sleep_for(20ms);
-  const auto second = PngChunks(dir_ / "bumpshow-0002.png");
-  ASSERT_TRUE(second.count("IHDR")) << Stderr();
-  const test_support::Bytes& header = second.at("IHDR");
-  EXPECT_EQ(Word(header, 0), 320u);
-  EXPECT_EQ(Word(header, 4), 200u);
-  EXPECT_EQ(header[8], 8);  // bits
-  EXPECT_EQ(header[9], 3);  // indexed
-  EXPECT_EQ(second.count("PLTE") ? second.at("PLTE").size() : 0, 768u);
+  const test_support::Png second = test_support::ReadPng(dir_ / "bumpshow-0002.png");
+  ASSERT_TRUE(second.valid) << Stderr();
+  EXPECT_EQ(second.width, 320u);
+  EXPECT_EQ(second.height, 200u);
+  EXPECT_EQ(second.bit_depth, 8);
+  EXPECT_EQ(second.colour_type, test_support::kPngIndexed);
+  EXPECT_EQ(second.palette.size(), 768u);
   // Pixels 5 wide to 6 high: 6 to 5 pixels a unit across and down.
-  ASSERT_TRUE(second.count("pHYs"));
-  EXPECT_EQ(Word(second.at("pHYs"), 0), 6u);
-  EXPECT_EQ(Word(second.at("pHYs"), 4), 5u);
+  EXPECT_EQ(second.x_per_unit, 6u);
+  EXPECT_EQ(second.y_per_unit, 5u);
   EXPECT_EQ(test_support::ReadBytes(dir_ / "bumpshow-0003.png"),
             test_support::ReadBytes(dir_ / "bumpshow-0002.png"));
   EXPECT_EQ(test_support::ReadBytes(dir_ / "bumpshow-0001.png").size(), 5u);

@@ -1,7 +1,6 @@
 #include "window_fixture.h"
 
 #include "platform/frontend.h"
-#include "support/files.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -301,30 +300,6 @@ int CountDifferences(const Screenshot& shot, int x, int y, const std::vector<std
     }
   }
   return wrong;
-}
-
-std::map<std::string, std::vector<std::uint8_t>> PngChunks(const std::filesystem::path& path) {
-  const std::vector<std::uint8_t> bytes = test_support::ReadBytes(path);
-  std::map<std::string, std::vector<std::uint8_t>> chunks;
-  const std::vector<std::uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (bytes.size() < 8 || !std::equal(signature.begin(), signature.end(), bytes.begin()))
-    return chunks;
-  for (std::size_t at = 8; at + 12 <= bytes.size();) {
-    const std::size_t length =
-        std::size_t{bytes[at]} << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
-    if (at + 12 + length > bytes.size()) break;
-    const std::string type(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                           bytes.begin() + static_cast<std::ptrdiff_t>(at + 8));
-    chunks.emplace(type, std::vector<std::uint8_t>(
-                             bytes.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                             bytes.begin() + static_cast<std::ptrdiff_t>(at + 8 + length)));
-    at += 12 + length;
-  }
-  return chunks;
-}
-
-std::uint32_t Word(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return std::uint32_t{b[at]} << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
 }
 
 void WindowTest::SetUp() { ResetMachine(); }

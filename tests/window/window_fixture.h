@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,11 +78,6 @@ std::vector<std::uint32_t> TextPixels();
 // width-wide image, and reports the first few as failures.
 int CountDifferences(const Screenshot& shot, int x, int y, const std::vector<std::uint32_t>& image,
                      int width, const std::string& when);
-
-// A PNG file's chunks by type (the first of each); none when it is not one.
-std::map<std::string, std::vector<std::uint8_t>> PngChunks(const std::filesystem::path& path);
-// The big-endian 32-bit word at a byte offset.
-std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at);
 
 // Machine reset around each test, DISPLAY restored after it.
 class WindowTest : public ::testing::Test {

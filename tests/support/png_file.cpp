@@ -1,27 +1,15 @@
-// Decodes a PNG with libpng, exactly as stored (no transforms).
-#pragma once
+#include "support/png_file.h"
 
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <vector>
 
-namespace test_files {
+namespace test_support {
 
-struct Png {
-  bool valid = false;
-  png_uint_32 width = 0, height = 0;
-  int bit_depth = 0, colour_type = 0;
-  std::vector<std::uint8_t> palette;           // RGB triplets
-  std::vector<std::uint8_t> pixels;            // rows packed without padding
-  png_uint_32 x_per_unit = 0, y_per_unit = 0;  // pHYs, 0 when absent
-};
+namespace {
 
-namespace detail {
-inline bool Decode(std::FILE* file, Png& out) {
+bool Decode(std::FILE* file, Png& out) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
@@ -44,7 +32,11 @@ inline bool Decode(std::FILE* file, Png& out) {
     }
   }
   int unit = 0;
-  png_get_pHYs(png, info, &out.x_per_unit, &out.y_per_unit, &unit);
+  png_uint_32 x_per_unit = 0, y_per_unit = 0;
+  if (png_get_pHYs(png, info, &x_per_unit, &y_per_unit, &unit) != 0) {
+    out.x_per_unit = x_per_unit;
+    out.y_per_unit = y_per_unit;
+  }
   const png_size_t row_bytes = png_get_rowbytes(png, info);
   png_bytepp rows = png_get_rows(png, info);
   for (png_uint_32 y = 0; y < out.height; ++y)
@@ -52,15 +44,16 @@ inline bool Decode(std::FILE* file, Png& out) {
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }
-}  // namespace detail
 
-inline Png ReadPng(const std::filesystem::path& path) {
+}  // namespace
+
+Png ReadPng(const std::filesystem::path& path) {
   Png out;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return out;
-  out.valid = detail::Decode(file, out);
+  out.valid = Decode(file, out);
   std::fclose(file);
   return out;
 }
 
-}  // namespace test_files
+}  // namespace test_support
