@@ -103,49 +103,4 @@ int OpenRegularFile(const std::string& path, int flags) {
   return fd;
 }
 
-int ReplaceFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  std::error_code error;
-  fs::path target = path;
-  if (fs::is_symlink(path, error)) {
-    target = fs::canonical(path, error);
-    if (error) return error.value();
-  }
-  struct stat old {};
-  const bool replacing = ::stat(target.c_str(), &old) == 0;
-  if (replacing && !S_ISREG(old.st_mode)) return EINVAL;
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-
-  fs::path temporary;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temporary = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) +
-                          "-" + std::to_string(attempt) + ".tmp");
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 100)) return errno;
-  }
-  const auto fail = [&](int code) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporary.c_str());
-    return code;
-  };
-  if (replacing) ::fchmod(fd, old.st_mode & 07777);
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(errno);
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail(errno);
-  const int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail(errno);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail(errno);
-  // The rename itself reaches the disk with the folder.
-  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return 0;
-}
-
 }  // namespace machine

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "sound/file.h"
 #include "sound/sound.h"
@@ -55,7 +56,7 @@ std::string SaveSoundConfig(const std::string& fileName) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   }
-  const int error = machine::ReplaceFile(path, bytes);
+  const int error = machine::WriteFileAtomically(path, bytes, {.sync = true, .follow_link = true});
   if (error == ENOSPC || error == EDQUOT) sound::SoundError(sound::kDiskFull);
   if (error != 0) sound::SoundError(sound::kUnableToWriteFile);
   return path;

@@ -163,23 +163,4 @@ TEST_F(FilesTest, TheUsersFolderAndTheDataFolderComeFromTheEnvironment) {
     set(names[i], kept[i].second ? kept[i].first.c_str() : nullptr);
 }
 
-TEST_F(FilesTest, ReplacingAFileKeepsItsRightsAndFollowsALink) {
-  const Bytes old_bytes(1000, 0xEE), new_bytes = {1, 2, 3};
-  WriteBytes("target.cfg", old_bytes);
-  fs::permissions("target.cfg", fs::perms::owner_read | fs::perms::owner_write);
-  fs::create_symlink("target.cfg", "MIDAS.CFG");
-  ASSERT_EQ(machine::ReplaceFile("MIDAS.CFG", new_bytes), 0);
-  EXPECT_TRUE(fs::is_symlink("MIDAS.CFG"));
-  EXPECT_EQ(ReadBytes("target.cfg"), new_bytes);
-  EXPECT_EQ(fs::status("target.cfg").permissions(), fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
-
-  // What is not a regular file is not replaced.
-  fs::create_directories("folder.cfg");
-  EXPECT_NE(machine::ReplaceFile("folder.cfg", new_bytes), 0);
-  EXPECT_TRUE(fs::is_directory("folder.cfg"));
-  EXPECT_NE(machine::ReplaceFile("no-such-folder/MIDAS.CFG", new_bytes), 0);
-  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 3);
-}
-
 }  // namespace

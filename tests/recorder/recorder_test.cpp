@@ -14,6 +14,7 @@
 #include "platform/run.h"
 #include "support/files.h"
 #include "support/png_file.h"
+#include "support/run_program.h"
 #include "support/scratch_folder.h"
 #include "support/wav_file.h"
 
@@ -196,9 +197,11 @@ TEST_F(RecorderTest, FrameRangeLimitsImagesOnly) {
 TEST_F(RecorderTest, ReusedFolderLosesTheEarlierFramesOnly) {
   const fs::path out = dir_ / "out";
   fs::create_directories(out);
-  for (const char* name : {"000099.png", "000002.cells", "frames.tsv", ".000003.png.1.2.tmp",
-                           "notes.txt", "1234567.png", "000001.png.bak"})
-    std::ofstream(out / name) << "earlier";
+  // A temporary file of a run that is gone goes too.
+  const std::string leftover = ".000003.png." + std::to_string(test_support::GonePid()) + ".2.tmp";
+  const std::vector<std::string> names = {"000099.png", "000002.cells", "frames.tsv",    leftover,
+                                          "notes.txt",  "1234567.png",  "000001.png.bak"};
+  for (const std::string& name : names) std::ofstream(out / name) << "earlier";
   Record("out", EightFrames);
   EXPECT_EQ(
       Listing(out),

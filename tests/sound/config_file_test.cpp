@@ -1,14 +1,12 @@
 #include "soundcfg/config_file.h"
 
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 #include "support.h"
+#include "support/full_disk.h"
 
 namespace test_support {
 namespace {
@@ -65,44 +63,10 @@ TEST_F(ConfigFileTest, SavingOverALongerFileLeavesTheSevenWordsAlone) {
   EXPECT_EQ(ReadBytes(Path("MIDAS.CFG")), kExample);
 }
 
-// A 16 KiB tmpfs whose space a filler file takes up. Mounting needs root,
-// as CI runs; elsewhere the test is skipped.
-class FullDisk {
- public:
-  explicit FullDisk(const std::filesystem::path& at) : at_(at) {
-    std::filesystem::create_directories(at);
-    mounted_ = geteuid() == 0 && mount("tmpfs", at.c_str(), "tmpfs", 0, "size=16k") == 0;
-  }
-  ~FullDisk() {
-    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-  // Takes the space that is left.
-  void Fill() {
-    std::FILE* file = std::fopen((at_ / "filler").c_str(), "wb");
-    std::vector<char> block(512, 'f');
-    while (std::fwrite(block.data(), 1, block.size(), file) == block.size() &&
-           std::fflush(file) == 0) {
-    }
-    std::fclose(file);
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(at_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::filesystem::path at_;
-  bool mounted_ = false;
-};
-
 TEST_F(ConfigFileTest, AFullDiskLeavesTheOldFileAsItWasAndNothingElse) {
   for (const bool old_file : {true, false}) {
     SCOPED_TRACE(old_file ? "over an old file" : "a new file");
-    FullDisk disk(dir_ / (old_file ? "over" : "new"));
+    test_support::FullDisk disk(dir_ / (old_file ? "over" : "new"));
     if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a small tmpfs";
     const std::string path = (dir_ / (old_file ? "over" : "new") / "MIDAS.CFG").string();
     if (old_file) WriteBytes(path, kExample);

@@ -65,4 +65,13 @@ inline RunResult RunIn(const std::filesystem::path& dir, const std::vector<std::
   return result;
 }
 
+// The id of a process that has ended and been reaped: no process has it
+// (until the system hands it out again, long after).
+inline pid_t GonePid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
 }  // namespace test_support

@@ -8,9 +8,7 @@
 // looked in.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -54,12 +52,5 @@ std::string FileForWriting(std::string_view name);
 // file. Returns the descriptor, or -1 with errno set: EINVAL for a file that
 // is not a regular one.
 int OpenRegularFile(const std::string& path, int flags);
-
-// Replaces the file at path (the file a symbolic link there points to) with
-// bytes, or creates it: written to a new file in the same folder, flushed to
-// the disk, then renamed over the old one. On any failure the old file stays
-// as it was and no new file is left behind. Returns 0, or the errno value
-// that stopped it.
-int ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace machine

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "output_file.h"
+#include "platform/atomic_file.h"
 #include "video_encoder.h"
 
 namespace machine::recorder {
@@ -229,7 +229,7 @@ class GifEncoder : public VideoEncoder {
   }
 
   VideoOptions options_;
-  OutputFile file_;
+  AtomicFile file_;
   std::vector<int> graphics_columns_, graphics_rows_, text_columns_, text_rows_;
   std::vector<std::uint8_t> rgb_, indices_;
   std::vector<std::uint8_t> lzw_out_;

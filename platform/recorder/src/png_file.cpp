@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "output_file.h"
+#include "platform/atomic_file.h"
 
 namespace machine::recorder {
 namespace {
@@ -25,7 +25,7 @@ struct Image {
 
 // What libpng's callbacks see: the file, and libpng's own message.
 struct Sink {
-  OutputFile* file;
+  AtomicFile* file;
   char message[128];
 };
 
@@ -77,7 +77,7 @@ const char* Encode(Sink& sink, const Image& image) {
 }
 
 void Write(const std::filesystem::path& path, const Image& image) {
-  OutputFile file(path);
+  AtomicFile file(path);
   Sink sink{&file, {}};
   const char* failure = Encode(sink, image);
   // A failed write has its own reason; libpng's message otherwise.

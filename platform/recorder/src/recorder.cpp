@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "output_file.h"
+#include "platform/atomic_file.h"
 #include "platform/messages.h"
 #include "platform/render.h"
 #include "png_file.h"
@@ -50,7 +50,7 @@ void WriteGraphicsFrame(const fs::path& stem, const std::vector<std::uint8_t>& p
 
 void WriteTextFrame(const fs::path& stem, const std::vector<std::uint8_t>& cells, int cursor_column,
                     int cursor_row, bool blink_on) {
-  recorder::OutputFile file(stem.string() + ".cells");
+  AtomicFile file(stem.string() + ".cells");
   file.Write(cells.data(), cells.size());
   if (const std::string error = file.Commit(); !error.empty()) throw std::runtime_error(error);
   std::vector<std::uint8_t> rgb(kTextRgbBytes);
@@ -60,17 +60,16 @@ void WriteTextFrame(const fs::path& stem, const std::vector<std::uint8_t>& cells
 }
 
 // Removes what an earlier recording left in the folder: frame files,
-// frames.tsv and temporary files of those names. Nothing else is touched.
+// frames.tsv, and the temporary files of runs that are gone. Nothing else is
+// touched.
 void RemoveEarlierFrames(const fs::path& dir) {
   static const std::regex kOurs(R"((\d{6}\.(png|cells)|frames\.tsv))");
-  static const std::regex kTemporary(R"(\.(\d{6}\.(png|cells)|frames\.tsv)\.\d+\.\d+\.tmp)");
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
-    if ((std::regex_match(name, kOurs) || std::regex_match(name, kTemporary)) &&
-        entry.is_regular_file(ec))
+    if (std::regex_match(entry.path().filename().string(), kOurs) && entry.is_regular_file(ec))
       fs::remove(entry.path(), ec);
   }
+  RemoveLeftovers(dir);
 }
 
 }  // namespace
@@ -92,11 +91,11 @@ class Recording::Files {
       if (!fs::create_directories(dir_, ec) && ec)
         throw std::runtime_error("cannot create " + dir_.string() + ": " + ec.message());
       RemoveEarlierFrames(dir_);
-      manifest_ = std::make_unique<recorder::OutputFile>(dir_ / "frames.tsv");
+      manifest_ = std::make_unique<AtomicFile>(dir_ / "frames.tsv");
     }
     if (!options.wav_path.empty()) wav_ = std::make_unique<recorder::WavFile>(options.wav_path);
     if (!options.checksums_path.empty())
-      checksums_ = std::make_unique<recorder::OutputFile>(options.checksums_path);
+      checksums_ = std::make_unique<AtomicFile>(options.checksums_path);
   }
 
   ~Files() {
@@ -105,8 +104,8 @@ class Recording::Files {
 
   const fs::path& dir() const { return dir_; }
   recorder::TaskPool& pool() { return pool_; }
-  recorder::OutputFile* manifest() { return manifest_.get(); }
-  recorder::OutputFile* checksums() { return checksums_.get(); }
+  AtomicFile* manifest() { return manifest_.get(); }
+  AtomicFile* checksums() { return checksums_.get(); }
 
   // The sound, into the WAV and the video's sound.
   void OpenAudio(const AudioFormat& format, std::int64_t now_ns) {
@@ -186,7 +185,7 @@ class Recording::Files {
 
   bool Commit() {
     Close();
-    for (recorder::OutputFile* file : {manifest_.get(), checksums_.get()}) {
+    for (AtomicFile* file : {manifest_.get(), checksums_.get()}) {
       if (file != nullptr && Error().empty()) Fail(file->Commit());
     }
     if (wav_ != nullptr && Error().empty()) Fail(wav_->Commit());
@@ -238,8 +237,8 @@ class Recording::Files {
   fs::path dir_;
   std::int64_t first_image_, last_image_;
   recorder::TaskPool pool_;
-  std::unique_ptr<recorder::OutputFile> manifest_;
-  std::unique_ptr<recorder::OutputFile> checksums_;
+  std::unique_ptr<AtomicFile> manifest_;
+  std::unique_ptr<AtomicFile> checksums_;
   std::unique_ptr<recorder::WavFile> wav_;
   std::unique_ptr<recorder::VideoEncoder> video_;
   bool wav_usable_ = false, video_sound_usable_ = false;
@@ -301,13 +300,13 @@ void RecorderFrontend::Record(WaitCause cause, std::int64_t refresh) {
   files.VideoFrameRecorded(frame, refresh);
   const std::int64_t ms = NowNs() / 1'000'000;
   const bool graphics = VideoMode() == kModeGraphics;
-  if (recorder::OutputFile* manifest = files.manifest()) {
+  if (AtomicFile* manifest = files.manifest()) {
     char line[96];
     std::snprintf(line, sizeof line, "%" PRId64 "\t%" PRId64 "\t%s\t%s\n", frame, ms, ModeName(),
                   WaitCauseName(cause));
     if (!manifest->Write(line)) files.Fail(manifest->Close());
   }
-  if (recorder::OutputFile* checksums = files.checksums()) {
+  if (AtomicFile* checksums = files.checksums()) {
     if (!checksums->Write(ChecksumLine(frame, ms) + "\n")) files.Fail(checksums->Close());
   }
   if (files.dir().empty() || frame < options_.first_image || frame > options_.last_image) return;

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "output_file.h"
+#include "platform/atomic_file.h"
 #include "platform/machine.h"
 
 namespace machine::recorder {
@@ -57,7 +57,7 @@ class WavFile : public SampleSink {
   bool Write(std::span<const std::uint8_t> samples, std::int64_t first) override;
 
  private:
-  OutputFile file_;
+  AtomicFile file_;
   std::uint32_t data_bytes_ = 0;
   bool closed_ = false;
 };

@@ -1,0 +1,223 @@
+#include "platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "support/files.h"
+#include "support/full_disk.h"
+#include "support/run_program.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Bytes;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  test_support::ScratchFolder dir_;
+};
+
+TEST_F(AtomicFileTest, ReplacesTheFileKeepingItsRights) {
+  const Bytes old_bytes(1000, 0xEE), new_bytes = {1, 2, 3};
+  WriteBytes(dir_ / "MIDAS.CFG", old_bytes);
+  fs::permissions(dir_ / "MIDAS.CFG", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(machine::WriteFileAtomically(dir_ / "MIDAS.CFG", new_bytes, {.sync = true}), 0);
+  EXPECT_EQ(ReadBytes(dir_ / "MIDAS.CFG"), new_bytes);
+  EXPECT_EQ(fs::status(dir_ / "MIDAS.CFG").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"MIDAS.CFG"});
+}
+
+TEST_F(AtomicFileTest, ALinkAtTheDestinationIsFollowedOnlyWhenAsked) {
+  const Bytes old_bytes = {9, 9}, new_bytes = {1, 2, 3};
+  for (const bool follow : {true, false}) {
+    SCOPED_TRACE(follow ? "followed" : "replaced");
+    test_support::ScratchFolder dir;
+    fs::create_directories(dir / "elsewhere");
+    WriteBytes(dir / "elsewhere" / "real.cfg", old_bytes);
+    // A relative link, resolved from the link's own folder.
+    fs::create_symlink("elsewhere/real.cfg", dir / "MIDAS.CFG");
+    ASSERT_EQ(machine::WriteFileAtomically(dir / "MIDAS.CFG", new_bytes, {.follow_link = follow}),
+              0);
+    EXPECT_EQ(fs::is_symlink(dir / "MIDAS.CFG"), follow);
+    EXPECT_EQ(ReadBytes(dir / "MIDAS.CFG"), new_bytes);
+    EXPECT_EQ(ReadBytes(dir / "elsewhere" / "real.cfg"), follow ? new_bytes : old_bytes);
+    EXPECT_EQ(Names(dir / "elsewhere"), std::vector<std::string>{"real.cfg"});
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"MIDAS.CFG", "elsewhere"}));
+  }
+}
+
+TEST_F(AtomicFileTest, DevicesAreWrittenInPlaceAndFoldersRefused) {
+  const Bytes bytes = {1, 2, 3};
+  EXPECT_EQ(machine::WriteFileAtomically("/dev/null", bytes), 0);
+  EXPECT_EQ(machine::WriteFileAtomically("/dev/full", bytes), ENOSPC);
+  fs::create_directories(dir_ / "folder.cfg");
+  EXPECT_EQ(machine::WriteFileAtomically(dir_ / "folder.cfg", bytes), EISDIR);
+  EXPECT_EQ(machine::WriteFileAtomically(dir_ / "no-such-folder" / "MIDAS.CFG", bytes), ENOENT);
+  EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"folder.cfg"});
+  try {
+    machine::AtomicFile file(dir_ / "folder.cfg");
+    ADD_FAILURE() << "a folder was opened";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "cannot write " + (dir_ / "folder.cfg").string() + ": Is a directory");
+  }
+}
+
+// Links planted at the names the next temporaries would take, one to a file
+// of the user's and one to a name that does not exist yet: neither is
+// written through, and the output is a file of its own.
+TEST_F(AtomicFileTest, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
+  const Bytes victim = {7, 7, 7}, new_bytes = {1, 2, 3};
+  WriteBytes(dir_ / "victim", victim);
+  const fs::path out = dir_ / "out.png";
+  long next = 0;
+  {
+    machine::AtomicFile probe(out);
+    // .out.png.PID.N.tmp
+    const std::string name = probe.written_path().filename().string();
+    const std::string prefix = ".out.png." + std::to_string(getpid()) + ".";
+    ASSERT_EQ(name.rfind(prefix, 0), 0u) << name;
+    next = std::stol(name.substr(prefix.size())) + 1;
+  }
+  for (long n = next; n < next + 4; ++n) {
+    const fs::path at = machine::TemporaryName(out, getpid(), static_cast<unsigned>(n));
+    fs::create_symlink(n % 2 == 0 ? dir_ / "victim" : dir_ / "made-through-a-link", at);
+  }
+  machine::AtomicFile file(out);
+  EXPECT_FALSE(fs::is_symlink(file.written_path()));
+  file.Write(new_bytes.data(), new_bytes.size());
+  ASSERT_EQ(file.Commit(), "");
+  EXPECT_EQ(ReadBytes(out), new_bytes);
+  EXPECT_FALSE(fs::is_symlink(out));
+  EXPECT_EQ(ReadBytes(dir_ / "victim"), victim);
+  EXPECT_FALSE(fs::exists(dir_ / "made-through-a-link"));
+}
+
+TEST_F(AtomicFileTest, AFailureLeavesTheOldFileAndNoTemporary) {
+  const Bytes old_bytes = {5, 5, 5, 5};
+  const std::vector<std::uint8_t> big(64 * 1024, 0x42);
+  struct Case {
+    const char* name;
+    bool full_disk;
+  };
+  bool skipped = false;
+  for (const Case c : {Case{"full disk", true}, Case{"exception while streaming", false}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / (c.full_disk ? "full" : "thrown");
+    test_support::FullDisk disk(folder);
+    if (c.full_disk && !disk.mounted()) {
+      skipped = true;
+      continue;
+    }
+    const fs::path path = folder / "out.bin";
+    WriteBytes(path, old_bytes);
+    if (c.full_disk) {
+      disk.Fill();
+      machine::AtomicFile file(path);
+      file.Write(big.data(), big.size());
+      EXPECT_EQ(file.Commit(), "cannot write " + path.string() + ": No space left on device");
+      EXPECT_EQ(file.error(), ENOSPC);
+      EXPECT_EQ(machine::WriteFileAtomically(path, big, {.sync = true}), ENOSPC);
+    } else {
+      EXPECT_THROW(
+          {
+            machine::AtomicFile file(path);
+            file.Write(big.data(), big.size());
+            throw std::runtime_error("the encoder failed");
+          },
+          std::runtime_error);
+    }
+    EXPECT_EQ(ReadBytes(path), old_bytes);
+    std::vector<std::string> expected = {"out.bin"};
+    if (c.full_disk) expected.insert(expected.begin(), "filler");
+    EXPECT_EQ(Names(folder), expected);
+  }
+  if (skipped) GTEST_SKIP() << "needs root to mount a small tmpfs: only the exception tested";
+}
+
+TEST_F(AtomicFileTest, LeftoversOfGoneProcessesAreRemovedOthersKept) {
+  const std::string gone = std::to_string(test_support::GonePid());
+  const std::string own = std::to_string(getpid()), parent = std::to_string(getppid());
+  struct Case {
+    std::string name;
+    bool folder;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".000001.png." + gone + ".0.tmp", false, true},
+      {".show.mp4." + gone + ".12.tmp", true, true},  // a private folder, with what is in it
+      {".c.txt." + own + ".3.tmp", false, false},     // this process's own
+      {".c.txt." + parent + ".3.tmp", false, false},  // a running process's
+      {".c.txt." + gone + ".tmp", false, false},      // not the writer's names
+      {"c.txt." + gone + ".3.tmp", false, false},
+      {".c.txt." + gone + ".x.tmp", false, false},
+      {"." + gone + ".3.tmp", false, false},
+      {"notes.txt", false, false},
+  };
+  for (const Case& c : cases) {
+    if (c.folder) {
+      fs::create_directories(dir_ / c.name);
+      WriteBytes(dir_ / c.name / "piece", {1});
+    } else {
+      WriteBytes(dir_ / c.name, {1});
+    }
+  }
+  // A link of a gone process's name is not the writer's: kept, and its
+  // target too.
+  WriteBytes(dir_ / "target", {1});
+  const std::string link = ".link." + gone + ".1.tmp";
+  fs::create_symlink(dir_ / "target", dir_ / link);
+
+  // Only the named destination's temporaries first.
+  machine::RemoveLeftovers(dir_.path(), "show.mp4");
+  EXPECT_FALSE(fs::exists(dir_ / cases[1].name));
+  EXPECT_TRUE(fs::exists(dir_ / cases[0].name));
+
+  machine::RemoveLeftovers(dir_.path());
+  std::vector<std::string> expected = {"target", link};
+  for (const Case& c : cases)
+    if (!c.removed) expected.push_back(c.name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(dir_.path()), expected);
+}
+
+TEST_F(AtomicFileTest, ATemporaryFolderIsPrivateAndGoesWithItsContents) {
+  const fs::path destination = dir_ / "show.mkv";
+  fs::path made;
+  {
+    machine::TemporaryFolder folder(destination);
+    made = folder.path();
+    EXPECT_EQ(made.parent_path(), dir_.path());
+    const std::string prefix = ".show.mkv." + std::to_string(getpid()) + ".";
+    EXPECT_EQ(made.filename().string().rfind(prefix, 0), 0u) << made;
+    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all);
+    WriteBytes(made / "piece", {1});
+    // Its own process is running: not a leftover.
+    machine::RemoveLeftovers(dir_.path());
+    EXPECT_TRUE(fs::exists(made / "piece"));
+  }
+  EXPECT_FALSE(fs::exists(made));
+  EXPECT_THROW(machine::TemporaryFolder(dir_ / "no-such-folder" / "show.mkv"), std::system_error);
+}
+
+}  // namespace
