@@ -7,18 +7,19 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "presenter.h"
 #include "window_fixture.h"
 
 namespace machine {
 namespace {
 
-using xtest::CountDifferences;
-using xtest::GraphicsPixels;
-using xtest::Screenshot;
-using xtest::SetRampDac;
-using xtest::WindowImage;
+using test_support::CountDifferences;
+using test_support::GraphicsPixels;
+using test_support::Screenshot;
+using test_support::SetRampDac;
+using test_support::WindowImage;
 
-class DesktopTest : public xtest::WindowTest {
+class DesktopTest : public test_support::WindowTest {
  protected:
   // Starts a desktop and a window on it showing mode 13h, whose colours turn
   // at every frame: every frame changes every row of the picture.
@@ -132,12 +133,23 @@ TEST_F(DesktopTest, PointerHiddenInFullscreenAndWhenStillInAWindow) {
   ExpectShown(false, 960, 720, "in a window");
   x().Run("xdotool mousemove --window $(xdotool search --name pointer_test) 300 300");
   EXPECT_FALSE(pointer_hidden(false)) << "in a window, moved";
-  // Still for two seconds: hidden.
-  const auto moved = std::chrono::steady_clock::now();
+  // Still for a while (PointerShows says how long): hidden.
   EXPECT_TRUE(pointer_hidden(true)) << "in a window, still";
-  EXPECT_GE(std::chrono::steady_clock::now() - moved, std::chrono::milliseconds(1900));
   x().Run("xdotool mousemove_relative 5 5");
   EXPECT_FALSE(pointer_hidden(false)) << "in a window, moved again";
+}
+
+TEST(Pointer, ShowsInAWindowUntilStillForTwoSeconds) {
+  struct Case {
+    bool fullscreen;
+    std::uint64_t still_ms;
+    bool shows;
+  };
+  for (const Case& c : {Case{false, 0, true}, Case{false, 1999, true}, Case{false, 2000, false},
+                        Case{false, 60000, false}, Case{true, 0, false}}) {
+    EXPECT_EQ(PointerShows(c.fullscreen, c.still_ms), c.shows)
+        << (c.fullscreen ? "fullscreen" : "window") << ", still " << c.still_ms << " ms";
+  }
 }
 
 }  // namespace

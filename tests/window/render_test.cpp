@@ -4,9 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "support/files.h"
+#include "support/scratch_folder.h"
 
 namespace machine {
 namespace {
@@ -64,10 +65,9 @@ TEST(Font, MapsCodePage437Glyphs) {
 
 TEST(Font, RejectsMissingAndForeignFiles) {
   EXPECT_THROW(Font::Load("/nonexistent/font.psf.gz"), std::runtime_error);
-  const auto path = std::filesystem::temp_directory_path() / "not_a_font.psf";
-  std::ofstream(path) << "this is no font at all";
-  EXPECT_THROW(Font::Load(path.string()), std::runtime_error);
-  std::filesystem::remove(path);
+  const test_support::ScratchFolder dir;
+  test_support::WriteText(dir / "not_a_font.psf", "this is no font at all");
+  EXPECT_THROW(Font::Load((dir / "not_a_font.psf").string()), std::runtime_error);
 }
 
 // One cell of a rendered text screen.

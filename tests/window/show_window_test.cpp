@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class ShowWindowTest : public xtest::WindowTest {
+class ShowWindowTest : public test_support::WindowTest {
  protected:
   void TearDown() override {
     if (pid_ > 0) {
@@ -62,7 +62,7 @@ class ShowWindowTest : public xtest::WindowTest {
     return {};
   }
 
-  xtest::Screenshot Shot() { return x().Capture("BUMPSHOW"); }
+  test_support::Screenshot Shot() { return x().Capture("BUMPSHOW"); }
   void Key(const std::string& key) { x().Run("xdotool key --clearmodifiers " + key); }
   std::string Stderr() {
     const auto bytes = test_support::ReadBytes(dir_ / "stderr.txt");
@@ -94,7 +94,7 @@ TEST_F(ShowWindowTest, HasItsIconPausesAndSavesTheScreenAtTheFirstFreeNumber) {
 
   Key("Pause");
   std::this_thread::sleep_for(300ms);
-  const xtest::Screenshot paused = Shot();
+  const test_support::Screenshot paused = Shot();
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(Shot().pixels, paused.pixels) << "the picture stays";
   // Twice the same paused screen, after the name already taken.

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <thread>
 
-namespace machine::xtest {
+namespace test_support {
 namespace {
 
 bool Installed(const char* program) {
@@ -92,17 +92,11 @@ XSession::XSession(int width, int height, bool desktop) {
   Run("xsetroot -solid red");
   // The manager's defaults, without the system's key bindings (Print may
   // start a screenshot tool).
-  char config[] = "/tmp/openbox-rc-XXXXXX";
-  const int fd = mkstemp(config);
-  if (fd < 0) {
-    why_ = "no temporary file";
-    return;
-  }
-  const std::string rc = "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"/>\n";
-  const bool written = write(fd, rc.data(), rc.size()) == static_cast<ssize_t>(rc.size());
-  close(fd);
-  config_ = config;
-  if (!written) {
+  config_ = (config_folder_ / "rc.xml").string();
+  std::ofstream rc(config_);
+  rc << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"/>\n";
+  rc.close();
+  if (!rc) {
     why_ = "cannot write " + config_;
     return;
   }
@@ -122,7 +116,6 @@ XSession::XSession(int width, int height, bool desktop) {
 XSession::~XSession() {
   Stop(manager_);
   Stop(server_);
-  if (!config_.empty()) unlink(config_.c_str());
 }
 
 pid_t XSession::Spawn(const std::vector<std::string>& argv) const {
@@ -240,42 +233,44 @@ Screenshot XSession::Xwd(const std::string& target) const {
   return shot;
 }
 
-std::vector<std::uint32_t> WindowImage(int width, int height, const Source& picture,
-                                       Scaling scaling) {
+std::vector<std::uint32_t> WindowImage(int width, int height, const machine::Source& picture,
+                                       machine::Scaling scaling) {
   std::vector<std::uint32_t> image(static_cast<std::size_t>(width) * height, 0);
-  const Rect r = PictureRect(width, height, picture.width, picture.height, scaling);
+  const machine::Rect r =
+      machine::PictureRect(width, height, picture.width, picture.height, scaling);
   auto* origin =
       reinterpret_cast<std::uint8_t*>(&image[static_cast<std::size_t>(r.y) * width + r.x]);
-  Damage whole;
+  machine::Damage whole;
   whole.Reset(picture.width, picture.height);
   whole.AddRows({0, picture.height});
-  Scaler().Scale(picture, origin, width * 4, r.w, r.h, whole);
+  machine::Scaler().Scale(picture, origin, width * 4, r.w, r.h, whole);
   for (std::uint32_t& pixel : image) pixel &= 0xFFFFFF;
   return image;
 }
 
 void SetRampDac(int shift) {
-  OutPort(kPortDacWriteIndex, 0);
+  machine::OutPort(machine::kPortDacWriteIndex, 0);
   for (int i = 0; i < 256; ++i) {
-    OutPort(kPortDacData, static_cast<std::uint8_t>((i + shift) & 63));
-    OutPort(kPortDacData, static_cast<std::uint8_t>(i >> 2));
-    OutPort(kPortDacData, static_cast<std::uint8_t>(63 - (i * 5 & 63)));
+    machine::OutPort(machine::kPortDacData, static_cast<std::uint8_t>((i + shift) & 63));
+    machine::OutPort(machine::kPortDacData, static_cast<std::uint8_t>(i >> 2));
+    machine::OutPort(machine::kPortDacData, static_cast<std::uint8_t>(63 - (i * 5 & 63)));
   }
 }
 
 std::vector<std::uint32_t> GraphicsPixels() {
-  const Palette palette = ExpandDac(DacState());
-  std::vector<std::uint32_t> pixels(kGraphicsBytes);
-  for (int i = 0; i < kGraphicsBytes; ++i) {
-    const Rgb c = palette[GraphicsMemory()[i]];
+  const machine::Palette palette = machine::ExpandDac(machine::DacState());
+  std::vector<std::uint32_t> pixels(machine::kGraphicsBytes);
+  for (int i = 0; i < machine::kGraphicsBytes; ++i) {
+    const machine::Rgb c = palette[machine::GraphicsMemory()[i]];
     pixels[static_cast<std::size_t>(i)] = std::uint32_t{c.r} << 16 | c.g << 8 | c.b;
   }
   return pixels;
 }
 
 std::vector<std::uint32_t> TextPixels() {
-  std::vector<std::uint8_t> rgb(kTextRgbBytes);
-  RenderText({TextMemory(), 0, kTextRows, true}, VgaFont(), rgb);
+  std::vector<std::uint8_t> rgb(machine::kTextRgbBytes);
+  machine::RenderText({machine::TextMemory(), 0, machine::kTextRows, true}, machine::VgaFont(),
+                      rgb);
   std::vector<std::uint32_t> pixels(rgb.size() / 3);
   for (std::size_t i = 0; i < pixels.size(); ++i)
     pixels[i] = std::uint32_t{rgb[i * 3]} << 16 | rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2];
@@ -292,7 +287,7 @@ int CountDifferences(const Screenshot& shot, int x, int y, const std::vector<std
   int wrong = 0;
   for (int j = 0; j < height; ++j) {
     for (int i = 0; i < width; ++i) {
-      const Rgb got = shot.At(x + i, y + j);
+      const machine::Rgb got = shot.At(x + i, y + j);
       const std::uint32_t want = image[static_cast<std::size_t>(j) * width + i];
       if ((std::uint32_t{got.r} << 16 | got.g << 8 | got.b) != want && ++wrong <= 5)
         ADD_FAILURE() << when << ": pixel " << x + i << "," << y + j << " is " << std::hex
@@ -302,10 +297,10 @@ int CountDifferences(const Screenshot& shot, int x, int y, const std::vector<std
   return wrong;
 }
 
-void WindowTest::SetUp() { ResetMachine(); }
+void WindowTest::SetUp() { machine::ResetMachine(); }
 
 void WindowTest::TearDown() {
-  ResetMachine();
+  machine::ResetMachine();
   x_.reset();
   if (saved_display_) setenv("DISPLAY", saved_display_->c_str(), 1);
 }
@@ -325,4 +320,4 @@ std::string WindowTest::StartDisplay(int width, int height, bool desktop) {
   return {};
 }
 
-}  // namespace machine::xtest
+}  // namespace test_support

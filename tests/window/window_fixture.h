@@ -16,13 +16,14 @@
 #include "platform/render.h"
 #include "platform/window.h"
 #include "scaler.h"
+#include "support/scratch_folder.h"
 
-namespace machine::xtest {
+namespace test_support {
 
 struct Screenshot {
   int width = 0, height = 0;
-  std::vector<Rgb> pixels;
-  Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  std::vector<machine::Rgb> pixels;
+  machine::Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
 class XSession {
@@ -59,14 +60,15 @@ class XSession {
   pid_t server_ = -1;
   pid_t manager_ = -1;
   std::string display_;
+  ScratchFolder config_folder_;
   std::string config_;  // the window manager's
   std::string why_;
 };
 
 // What a window of this size shows of a picture (32-bit pixels, or indices
 // with colours): black around it, the picture scaled into its place.
-std::vector<std::uint32_t> WindowImage(int width, int height, const Source& picture,
-                                       Scaling scaling);
+std::vector<std::uint32_t> WindowImage(int width, int height, const machine::Source& picture,
+                                       machine::Scaling scaling);
 // Loads the DAC with ramps of every component, turned by shift.
 void SetRampDac(int shift);
 // The 32-bit pixels of mode 13h's memory, as the DAC shows them, and of the
@@ -95,4 +97,4 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<XSession> x_;  // outlives the window, closed in TearDown
 };
 
-}  // namespace machine::xtest
+}  // namespace test_support

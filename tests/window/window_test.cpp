@@ -16,13 +16,13 @@
 namespace machine {
 namespace {
 
-using xtest::CountDifferences;
-using xtest::GraphicsPixels;
-using xtest::Screenshot;
-using xtest::SetRampDac;
-using xtest::TextPixels;
-using xtest::WindowImage;
-using xtest::WindowTest;
+using test_support::CountDifferences;
+using test_support::GraphicsPixels;
+using test_support::Screenshot;
+using test_support::SetRampDac;
+using test_support::TextPixels;
+using test_support::WindowImage;
+using test_support::WindowTest;
 
 TEST_F(WindowTest, WithoutDisplayOpensNothingUntilShownThenFailsInOneLine) {
   SetDisplay(nullptr);

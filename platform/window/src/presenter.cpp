@@ -7,9 +7,6 @@
 namespace machine {
 namespace {
 
-// A still pointer hides after this long in a window.
-constexpr std::uint64_t kPointerIdleMs = 2000;
-
 int CeilDiv(int a, int b) { return a <= 0 ? 1 : (a + b - 1) / b; }
 
 // SDL's software renderer, or OpenGL on a software rasterizer: their
@@ -318,8 +315,14 @@ void Presenter::SetVsync(bool on) {
 
 bool Presenter::fullscreen() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN; }
 
+bool PointerShows(bool fullscreen, std::uint64_t still_ms) {
+  // A still pointer hides after this long in a window.
+  constexpr std::uint64_t kPointerIdleMs = 2000;
+  return !fullscreen && still_ms < kPointerIdleMs;
+}
+
 void Presenter::UpdatePointer() {
-  const bool show = !fullscreen() && SDL_GetTicks64() - pointer_moved_ms_ < kPointerIdleMs;
+  const bool show = PointerShows(fullscreen(), SDL_GetTicks64() - pointer_moved_ms_);
   if (show == pointer_shown_) return;
   SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
   pointer_shown_ = show;

@@ -19,6 +19,10 @@
 
 namespace machine {
 
+// Whether the pointer shows: never in fullscreen, and in a window until it
+// has been still for two seconds.
+bool PointerShows(bool fullscreen, std::uint64_t still_ms);
+
 class Presenter {
  public:
   // Creates the window; throws std::runtime_error with the reason.
