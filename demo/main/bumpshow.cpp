@@ -2,12 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "demo/parts.h"
+#include "bumpshow_command_line.h"
 #include "demo/show.h"
 #include "icon/bumpshow_icon.h"
 #include "platform/files.h"
 #include "platform/host_audio.h"
-#include "platform/host_options.h"
 #include "platform/machine.h"
 #include "platform/messages.h"
 #include "platform/run.h"
@@ -28,51 +27,15 @@ int ListAudioDevices() {
 
 int main(int argc, char** argv) {
   machine::SetProgramName("bumpshow");
-  machine::HostCommandLine command_line;
-  command_line.operands = "MODULE";
-  command_line.description =
-      "Shows the demo in a window while MODULE, a ProTracker module, plays on the\n"
-      "host's audio output.";
-  command_line.epilogue = "Parts, in show order: " + demo::PartNameList();
+  bumpshow::Settings settings;
+  const std::vector<std::string> arguments =
+      machine::TakeHostOptions(bumpshow::CommandLine(settings), argc, argv);
+  if (settings.list_audio_devices) return ListAudioDevices();
 
-  machine::HostFolders folders = machine::DefaultHostFolders();
-  const demo::Part* only = nullptr;
-  bool no_sound = false;
-  bool list_audio_devices = false;
-  command_line.options.push_back(machine::ConfigFileOption(folders));
-  command_line.options.push_back({"only", 0, "NAME", "run one part of the show on its own",
-                                  [&](std::string_view name, std::string& error) {
-                                    only = demo::FindPart(name);
-                                    if (only == nullptr)
-                                      error = "expects one of " + demo::PartNameList();
-                                    return only != nullptr;
-                                  }});
-  command_line.options.push_back({"nosound", 0, "", "the No Sound card, whatever MIDAS.CFG says",
-                                  [&](std::string_view, std::string&) {
-                                    no_sound = true;
-                                    return true;
-                                  }});
-  command_line.options.push_back({"audio-device", 0, "NAME", "play on this host audio output",
-                                  [](std::string_view name, std::string& error) {
-                                    if (name.empty()) error = "needs a device name";
-                                    machine::HostAudio::UseDevice(std::string(name));
-                                    return !name.empty();
-                                  }});
-  command_line.options.push_back({"list-audio-devices", 0, "", "list the host's audio outputs",
-                                  [&](std::string_view, std::string&) {
-                                    list_audio_devices = true;
-                                    return true;
-                                  }});
-  machine::WindowOptions options;
-  options.title = "BUMPSHOW";
-  options.escape_quits = true;
-  options.icon = {icon::kSize, icon::kSize, icon::kRgba};
-  machine::AddWindowOptions(command_line, options);
-  const std::vector<std::string> arguments = machine::TakeHostOptions(command_line, argc, argv);
-  if (list_audio_devices) return ListAudioDevices();
-
-  machine::SetHostFolders(folders);
-  machine::SetNoSound(no_sound);
-  return machine::RunProgram(machine::MakeWindowFrontend(options),
-                             [&] { return demo::Bumpshow(arguments, only); });
+  machine::SetHostFolders(settings.folders);
+  machine::SetNoSound(settings.no_sound);
+  machine::HostAudio::UseDevice(settings.audio_device);
+  settings.window.icon = {icon::kSize, icon::kSize, icon::kRgba};
+  return machine::RunProgram(machine::MakeWindowFrontend(settings.window),
+                             [&] { return demo::Bumpshow(arguments, settings.only); });
 }

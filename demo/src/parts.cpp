@@ -44,6 +44,12 @@ const Part* FindPart(std::string_view name) {
   return part == std::end(kParts) ? nullptr : part;
 }
 
+std::vector<std::string_view> PartNames() {
+  std::vector<std::string_view> names;
+  for (const Part& part : kParts) names.push_back(part.name);
+  return names;
+}
+
 std::string PartNameList() {
   std::string list;
   for (const Part& part : kParts) {

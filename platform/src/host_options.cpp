@@ -170,6 +170,24 @@ HostOption ConfigFileOption(HostFolders& folders) {
           }};
 }
 
+HostOption ChoiceOption(std::string_view long_name, std::string_view value_name,
+                        std::string_view help, std::vector<std::string_view> names,
+                        std::function<void(std::size_t)> take) {
+  return {long_name, 0, value_name, help,
+          [names = std::move(names), take = std::move(take)](std::string_view value,
+                                                             std::string& error) {
+            const auto found = std::find(names.begin(), names.end(), value);
+            if (found != names.end()) {
+              take(static_cast<std::size_t>(found - names.begin()));
+              return true;
+            }
+            error = "expects one of ";
+            for (std::size_t i = 0; i < names.size(); ++i)
+              error += std::string(i == 0 ? "" : ", ") + std::string(names[i]);
+            return false;
+          }};
+}
+
 std::optional<Size> ParseSize(std::string_view text, int least, int most) {
   const std::size_t x = text.find('x');
   if (x == std::string_view::npos) return std::nullopt;

@@ -48,35 +48,6 @@ class CaptureTest : public ::testing::Test {
 // The shortest part of the show, so that each run stays quick.
 constexpr const char* kPart = "credits";
 
-TEST_F(CaptureTest, BadCommandLinesGiveTheUsageAndCode2) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"a.mod", "b.mod"},
-      {"--bogus", "tiny.mod"},
-      {"--out"},
-      {"--frames", "5-2", "tiny.mod"},
-      {"--frames", "0-3", "tiny.mod"},
-      {"--frames", "7", "tiny.mod"},
-      {"--time", "24:00:00", "tiny.mod"},
-      {"--time", "12:5:00", "tiny.mod"},
-      {"--only", "nothing", "tiny.mod"},
-      {"--video", "show.avi", "tiny.mod"},
-      {"--video-size", "1440", "tiny.mod"},
-      {"--video-size", "1441x1080", "tiny.mod"},
-      {"--fps", "0", "tiny.mod"},
-      {"--crf", "52", "tiny.mod"},
-  };
-  for (const auto& arguments : cases) {
-    std::string joined;
-    for (const auto& a : arguments) joined += a + " ";
-    SCOPED_TRACE(joined);
-    const auto result = Capture(arguments);
-    EXPECT_EQ(result.code, 2);
-    EXPECT_NE(result.err.find("usage: bumpshow-capture"), std::string::npos) << result.err;
-    EXPECT_FALSE(fs::exists(dir_ / "capture"));
-  }
-}
-
 TEST_F(CaptureTest, VideoWithoutFfmpegIsRefusedBeforeTheRun) {
   fs::create_directories(dir_ / "empty_path");
   const auto result =

@@ -34,7 +34,7 @@ HostCommandLine Spec(Seen& seen) {
          ++seen.flags;
          return true;
        }},
-      {"only", 0, "NAME", "one part",
+      {"only", 0, "NAME", "one part\nof the show",
        [&seen](std::string_view v, std::string& error) {
          if (v != "light") error = "expects light";
          seen.part = v;
@@ -118,6 +118,7 @@ TEST(HostOptionsTest, HelpListsEveryOptionAndVersionNamesTheProgram) {
             "  -c, --config FILE  read FILE\n"
             "  -f, --flag         a flag\n"
             "      --only NAME    one part\n"
+            "                     of the show\n"
             "  -h, --help         show this help and exit\n"
             "      --version      show the version and exit\n");
 

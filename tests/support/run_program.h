@@ -33,14 +33,17 @@ inline Environment EmptyHostFolders(const std::filesystem::path& dir) {
           {"BUMPSHOW_DATA_DIR", (dir / "data").string()}};
 }
 
+// stdout_to, when given, is the program's stdout instead (out stays empty).
 inline RunResult RunIn(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
-                       const Environment& environment = {}) {
+                       const Environment& environment = {},
+                       const std::filesystem::path& stdout_to = {}) {
   const std::filesystem::path out_path = dir / ".stdout", err_path = dir / ".stderr";
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out = stdout_to.empty() ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                                      : open(stdout_to.c_str(), O_WRONLY);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);

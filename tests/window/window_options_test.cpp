@@ -56,7 +56,7 @@ TEST(WindowOptions, SizeFullscreenAndScalingFromTheCommandLine) {
        0,
        false,
        Scaling::kSharp,
-       "prog: option '--scaling': expects sharp or pixel-perfect"},
+       "prog: option '--scaling': expects one of sharp, pixel-perfect"},
       {{"--fullscreen=yes"},
        2,
        0,

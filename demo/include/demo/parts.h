@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace demo {
 
@@ -28,6 +29,9 @@ std::span<const Part> Parts();
 
 // The part of that name, or nullptr.
 const Part* FindPart(std::string_view name);
+
+// The parts' names in show order.
+std::vector<std::string_view> PartNames();
 
 // The parts' names in show order, separated by ", ".
 std::string PartNameList();

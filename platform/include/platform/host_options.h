@@ -60,6 +60,12 @@ struct HostParse {
 // writing, wherever it is.
 HostOption ConfigFileOption(HostFolders& folders);
 
+// An option whose value is one of names; take gets the index of the one
+// given. Any other value "expects one of NAME, NAME, ...".
+HostOption ChoiceOption(std::string_view long_name, std::string_view value_name,
+                        std::string_view help, std::vector<std::string_view> names,
+                        std::function<void(std::size_t)> take);
+
 // "WxH": two whole numbers from least to most, joined by "x".
 struct Size {
   int width = 0;

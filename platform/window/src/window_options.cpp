@@ -30,19 +30,11 @@ void AddWindowOptions(HostCommandLine& command_line, WindowOptions& options) {
          options.fullscreen = true;
          return true;
        }});
-  command_line.options.push_back(
-      {"scaling", 0, "MODE", "sharp (the default) or pixel-perfect (whole-number factors only)",
-       [&options](std::string_view value, std::string& error) {
-         if (value == "sharp") {
-           options.scaling = Scaling::kSharp;
-         } else if (value == "pixel-perfect") {
-           options.scaling = Scaling::kPixelPerfect;
-         } else {
-           error = "expects sharp or pixel-perfect";
-           return false;
-         }
-         return true;
-       }});
+  command_line.options.push_back(ChoiceOption(
+      "scaling", "MODE", "sharp (the default) or pixel-perfect (whole-number\nfactors only)",
+      {"sharp", "pixel-perfect"}, [&options](std::size_t i) {
+        options.scaling = i == 0 ? Scaling::kSharp : Scaling::kPixelPerfect;
+      }));
 }
 
 }  // namespace machine

@@ -1,8 +1,7 @@
 #include "options.h"
 
 #include <charconv>
-
-#include "demo/parts.h"
+#include <string_view>
 
 namespace capture {
 namespace {
@@ -32,103 +31,107 @@ bool ParseTime(std::string_view text, machine::TimeOfDay& time) {
   return true;
 }
 
-bool ParseSize(std::string_view text, Options& options) {
-  const std::size_t x = text.find('x');
-  std::int64_t width, height;
-  if (x == std::string_view::npos || !ParseNumber(text.substr(0, x), 16, 8192, width) ||
-      !ParseNumber(text.substr(x + 1), 16, 8192, height) || width % 2 != 0 || height % 2 != 0)
-    return false;
-  options.video_width = static_cast<int>(width);
-  options.video_height = static_cast<int>(height);
-  return true;
-}
-
 bool IsVideoName(std::string_view name) {
   for (std::string_view extension : {".mp4", ".mkv", ".gif"})
     if (name.size() > extension.size() && name.ends_with(extension)) return true;
   return false;
 }
 
+// An option that names a file or folder.
+machine::HostOption FileOption(std::string_view name, std::string_view value_name,
+                               std::string_view help, std::string& file) {
+  return {name, 0, value_name, help, [&file](std::string_view value, std::string& error) {
+            if (value.empty()) error = "needs a file name";
+            file = value;
+            return !value.empty();
+          }};
+}
+
+// An option that takes a whole number in [low, high].
+machine::HostOption NumberOption(std::string_view name, std::string_view help, std::int64_t low,
+                                 std::int64_t high, std::string_view what, int& number) {
+  return {name, 0, "N", help, [=, &number](std::string_view value, std::string& error) {
+            std::int64_t parsed = 0;
+            if (!ParseNumber(value, low, high, parsed)) {
+              error = "expects " + std::string(what) + " of " + std::to_string(low) + " to " +
+                      std::to_string(high);
+              return false;
+            }
+            number = static_cast<int>(parsed);
+            return true;
+          }};
+}
+
 }  // namespace
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error) {
-  Options options;
-  std::vector<std::string> modules;
-  bool options_done = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string name = arguments[i];
-    std::optional<std::string> value;
-    if (options_done || name.size() < 2 || name[0] != '-') {
-      modules.push_back(name);
-      continue;
-    }
-    if (name == "--") {
-      options_done = true;
-      continue;
-    }
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (name == "--version") {
-      options.version = true;
-      continue;
-    }
-    if (const std::size_t eq = name.find('='); eq != std::string::npos) {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-    } else if (i + 1 < arguments.size()) {
-      value = arguments[++i];
-    }
-    const auto bad = [&](const char* what) {
-      error = name + ": " + what;
-      return std::nullopt;
-    };
-    // Options that name a file.
-    const std::pair<const char*, std::string*> files[] = {{"--out", &options.out_dir},
-                                                          {"--wav", &options.wav},
-                                                          {"--checksums", &options.checksums},
-                                                          {"--video", &options.video}};
-    std::string* file = nullptr;
-    for (const auto& [option, field] : files)
-      if (name == option) file = field;
-    if (file == nullptr && name != "--frames" && name != "--only" && name != "--time" &&
-        name != "--video-size" && name != "--fps" && name != "--crf")
-      return bad("unknown option");
-    if (!value) return bad("needs a value");
-    std::int64_t number = 0;
-    if (file != nullptr) {
-      if (value->empty()) return bad("needs a file name");
-      *file = *value;
-      if (file == &options.video && !IsVideoName(*value))
-        return bad("expects a file name ending in .mp4, .mkv or .gif");
-    } else if (name == "--video-size") {
-      if (!ParseSize(*value, options)) return bad("expects WxH, each 16 to 8192 and even");
-    } else if (name == "--fps") {
-      if (!ParseNumber(*value, 1, 240, number)) return bad("expects a rate of 1 to 240");
-      options.fps = static_cast<int>(number);
-    } else if (name == "--crf") {
-      if (!ParseNumber(*value, 0, 51, number)) return bad("expects a quality of 0 to 51");
-      options.crf = static_cast<int>(number);
-    } else if (name == "--frames") {
-      if (!ParseFrames(*value, options)) return bad("expects FIRST-LAST, 1 <= FIRST <= LAST");
-    } else if (name == "--only") {
-      options.only = demo::FindPart(*value);
-      if (options.only == nullptr) {
-        error = name + ": expects one of " + demo::PartNameList();
-        return std::nullopt;
-      }
-    } else if (name == "--time") {
-      if (!ParseTime(*value, options.time)) return bad("expects HH:MM:SS");
-    }
-  }
-  if (options.help || options.version) return options;
-  if (modules.size() != 1) {
-    error = modules.empty() ? "no MODULE given" : "one MODULE only";
-    return std::nullopt;
-  }
-  options.module = modules[0];
-  return options;
+machine::HostCommandLine CommandLine(Options& options) {
+  machine::HostCommandLine line;
+  line.operands = "MODULE";
+  line.least_operands = 1;
+  line.most_operands = 1;
+  line.description =
+      "Runs BUMPSHOW with MODULE on a headless machine with a virtual clock, far\n"
+      "faster than real time, and keeps what it shows. MIDAS.CFG, the pictures\n"
+      "and MODULE are looked up as BUMPSHOW does.";
+  line.options = {
+      FileOption("out", "DIR",
+                 "a folder of every frame: NNNNNN.png (NNNNNN.cells\n"
+                 "too for text frames) and frames.tsv (number,\n"
+                 "milliseconds, mode, what ended the frame); earlier\n"
+                 "frames there go",
+                 options.out_dir),
+      {"frames", 0, "FIRST-LAST", "only these frames' images and video; frames.tsv\nlists all",
+       [&options](std::string_view value, std::string& error) {
+         if (!ParseFrames(value, options)) error = "expects FIRST-LAST, 1 <= FIRST <= LAST";
+         return error.empty();
+       }},
+      machine::ChoiceOption("only", "NAME", "run one part alone, as the show runs it",
+                            demo::PartNames(),
+                            [&options](std::size_t i) { options.only = &demo::Parts()[i]; }),
+      {"time", 0, "HH:MM:SS", "time of day at the start (default: 12:00:00)",
+       [&options](std::string_view value, std::string& error) {
+         if (!ParseTime(value, options.time)) error = "expects HH:MM:SS";
+         return error.empty();
+       }},
+      machine::ConfigFileOption(options.folders),
+      FileOption("wav", "FILE", "the sound, as the configured card plays it", options.wav),
+      FileOption("checksums", "FILE",
+                 "a line a frame: number, milliseconds, mode and the\n"
+                 "CRC-32 of the screen memory (and DAC); \"done\" last",
+                 options.checksums),
+      {"video", 0, "FILE",
+       "a video of the frames, by the file's extension:\n"
+       ".mp4 H.264 and AAC (needs ffmpeg), .mkv lossless\n"
+       "FFV1 and FLAC (needs ffmpeg), .gif the exact colours",
+       [&options](std::string_view value, std::string& error) {
+         if (!IsVideoName(value)) error = "expects a file name ending in .mp4, .mkv or .gif";
+         options.video = value;
+         return error.empty();
+       }},
+      {"video-size", 0, "WxH",
+       "default 1440x1080 (a GIF 640x480); pixel-sharp,\n"
+       "shown at 4:3 (1600x1200 is exactly 5x6 a pixel)",
+       [&options](std::string_view value, std::string& error) {
+         const std::optional<machine::Size> size = machine::ParseSize(value, 16, 8192);
+         if (!size || size->width % 2 != 0 || size->height % 2 != 0) {
+           error = "expects WxH, each 16 to 8192 and even";
+           return false;
+         }
+         options.video_width = size->width;
+         options.video_height = size->height;
+         return true;
+       }},
+      NumberOption("fps", "frames a second (default 70, a GIF 50)", 1, 240, "a rate", options.fps),
+      NumberOption("crf", "H.264 quality, 0 (lossless) to 51 (default 18)", 0, 51, "a quality",
+                   options.crf),
+  };
+  line.epilogue =
+      "Every file is written under a temporary name and renamed when complete; on a\n"
+      "failure none is left and the exit code is 1. Progress shows on a terminal.\n"
+      "\n"
+      "Parts, in show order:\n  " +
+      demo::PartNameList();
+  return line;
 }
 
 }  // namespace capture

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "demo/parts.h"
+#include "platform/files.h"
+#include "platform/host_options.h"
 #include "platform/machine.h"
 
 namespace capture {
@@ -25,18 +25,11 @@ struct Options {
   int video_height = 0;
   int fps = 0;
   int crf = 18;
-  bool help = false;
-  bool version = false;
-  std::string module;
+  machine::HostFolders folders = machine::DefaultHostFolders();
 };
 
-inline constexpr const char* kUsage =
-    "usage: bumpshow-capture [--out DIR] [--frames FIRST-LAST] [--only NAME]\n"
-    "                        [--time HH:MM:SS] [--wav FILE] [--checksums FILE]\n"
-    "                        [--video FILE] [--video-size WxH] [--fps N] [--crf N] MODULE";
-
-// Parses the arguments after the program name; on a mistake, error says
-// what is wrong and nothing is returned.
-std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, std::string& error);
+// The host options of bumpshow-capture, applied to options; the one operand
+// is the module.
+machine::HostCommandLine CommandLine(Options& options);
 
 }  // namespace capture

@@ -1,0 +1,26 @@
+// bumpshow's command line.
+#pragma once
+
+#include <string>
+
+#include "demo/parts.h"
+#include "platform/files.h"
+#include "platform/host_options.h"
+#include "platform/window.h"
+
+namespace bumpshow {
+
+struct Settings {
+  machine::HostFolders folders = machine::DefaultHostFolders();
+  const demo::Part* only = nullptr;  // the full show when none
+  bool no_sound = false;
+  std::string audio_device;  // the host's default when empty
+  bool list_audio_devices = false;
+  machine::WindowOptions window;
+};
+
+// The host options of bumpshow, applied to settings. The program itself
+// takes its one argument, the module (see demo::Bumpshow).
+machine::HostCommandLine CommandLine(Settings& settings);
+
+}  // namespace bumpshow
