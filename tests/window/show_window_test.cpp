@@ -48,8 +48,8 @@ class ShowWindowTest : public test_support::WindowTest {
     if (pid_ == 0) {
       if (chdir(dir_.path().c_str()) != 0) _exit(126);
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-      std::freopen("stderr.txt", "w", stderr);
-      std::freopen("/dev/null", "w", stdout);
+      if (!std::freopen("stderr.txt", "w", stderr) || !std::freopen("/dev/null", "w", stdout))
+        _exit(126);
       execl(BUMPSHOW_BINARY, BUMPSHOW_BINARY, "--window", "640x480", "song.mod",
             static_cast<char*>(nullptr));
       _exit(127);

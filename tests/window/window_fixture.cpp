@@ -122,8 +122,8 @@ pid_t XSession::Spawn(const std::vector<std::string>& argv) const {
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("DISPLAY", display_.c_str(), 1);
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
+    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr))
+      _exit(126);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
