@@ -1,11 +1,14 @@
-// PSF1 console fonts, mapped to code page 437 through their Unicode table.
+// PSF1 console fonts, mapped to code page 437 through their Unicode table,
+// and the text screen's font from the data folder.
 #include <zlib.h>
 
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/render.h"
 
 namespace machine {
@@ -75,12 +78,15 @@ Font Font::Load(const std::string& path) {
 
 const Font& VgaFont() {
   static const Font font = [] {
-    try {
-      return Font::Load(kVgaFontPath);
-    } catch (const std::runtime_error& e) {
-      throw std::runtime_error(std::string(e.what()) +
-                               " (install the Debian package console-data)");
+    const std::filesystem::path data = DefaultHostFolders().data;
+    const std::string path = (data / kVgaFontName).string();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+      throw std::runtime_error(
+          path + ": the text screen's font is missing from " +
+          (data.empty() ? "the current folder (no data folder found)" : "the data folder"));
     }
+    return Font::Load(path);
   }();
   return font;
 }

@@ -19,12 +19,14 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpac
   fail "cpack: $(cat "$work/cpack")"
 [ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
 
-# Depends: the linked libraries through shlibdeps, and the console font.
+# Depends: the linked libraries through shlibdeps; the font is the package's
+# own.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libc6 libsdl2-2.0-0 libopenmpt0 libpng16-16 libncursesw6 zlib1g console-data; do
+for package in libc6 libsdl2-2.0-0 libopenmpt0 libpng16-16 libncursesw6 zlib1g; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
     fail "Depends lacks $package: $depends"
 done
+[[ ", $depends," != *", console-data"[\ ,]* ]] || fail "Depends names console-data: $depends"
 
 dpkg-deb -x "$deb" "$work/root"
 root=$work/root
@@ -33,7 +35,7 @@ for size in 16 22 24 32 48 64 128 256; do
   icons+=("usr/share/icons/hicolor/${size}x$size/apps/bumpshow.png")
 done
 for file in usr/bin/bumpshow usr/bin/sndconf usr/bin/bumpshow-capture \
-  usr/share/bumpshow/{image.vsp,lamp.vsp,clog.bmp,default.mod,MIDAS.CFG} \
+  usr/share/bumpshow/{image.vsp,lamp.vsp,clog.bmp,default.mod,MIDAS.CFG,default8x16.psf.gz} \
   usr/share/man/man6/bumpshow.6.gz usr/share/man/man6/sndconf.6.gz \
   usr/share/man/man1/bumpshow-capture.1.gz \
   usr/share/applications/bumpshow.desktop \
@@ -91,4 +93,14 @@ unset BUMPSHOW_DATA_DIR
 cmp -s "$work/reference.crc" "$work/installed.crc" || fail "the installed show differs from the build's"
 left=$(find "$work/empty" "$work/home" -mindepth 1)
 [ -z "$left" ] || fail "the run left files in its folder or home: $left"
+
+# The text screen's font comes from the data folder and nowhere else.
+font=$work/dest/opt/bumpshow/share/bumpshow/default8x16.psf.gz
+rm "$font"
+if (cd "$work/empty" && HOME=$work/home "$work/dest/opt/bumpshow/bin/bumpshow-capture" \
+  --only credits --out "$work/nofont" default.mod 2>"$work/nofont.err"); then
+  fail "the credits were drawn without the font in the data folder"
+fi
+grep -qF "$font: the text screen's font is missing" "$work/nofont.err" ||
+  fail "no line names the missing font: $(cat "$work/nofont.err")"
 echo "package and installation: ok"

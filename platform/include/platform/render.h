@@ -55,9 +55,11 @@ class Font {
   std::array<std::array<std::uint8_t, kCellHeight>, 256> glyphs_{};
 };
 
-inline constexpr const char* kVgaFontPath = "/usr/share/consolefonts/default8x16.psf.gz";
-// The console font of the console-data package, loaded on first use.
-// Throws std::runtime_error naming the package when it is missing.
+// The text screen's font file in the data folder.
+inline constexpr const char* kVgaFontName = "default8x16.psf.gz";
+// The text screen's font, read from the data folder (DefaultHostFolders) on
+// first use; the current folder where no data folder is found. Throws
+// std::runtime_error naming the file when it is missing or unusable.
 const Font& VgaFont();
 
 // 320x200 palette indices to RGB triples (kGraphicsRgbBytes).
