@@ -1,4 +1,4 @@
-// RGB images for the icons: a crop and a sharp rescale.
+// RGB images for the icons: the crop around the letter.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,5 @@ struct Box {
 
 // The box of an RGB picture width pixels wide.
 Image Crop(std::span<const std::uint8_t> rgb, int width, const Box& box);
-
-// Enlarged by the smallest whole numbers that reach the target size, each
-// pixel repeated, then brought to it by averaging over the area each target
-// pixel covers: sharp edges, no ringing.
-Image ScaleSharp(const Image& image, int width, int height);
 
 }  // namespace icon_image

@@ -16,9 +16,10 @@
 #include "platform/files.h"
 #include "platform/frontend.h"
 #include "platform/machine.h"
+#include "platform/png_file.h"
 #include "platform/render.h"
 #include "platform/run.h"
-#include "png_file.h"
+#include "platform/sharp_scaler.h"
 
 namespace {
 
@@ -87,8 +88,9 @@ int main(int argc, char** argv) {
       const fs::path folder =
           out_dir / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
       fs::create_directories(folder);
-      const auto scaled = icon_image::ScaleSharp(letter, size, size);
-      machine::recorder::WriteRgbPng(folder / "bumpshow.png", size, size, scaled.rgb);
+      const icon_image::Image scaled{
+          size, size, machine::ScaleSharpRgb(letter.rgb, letter.width, letter.height, size, size)};
+      machine::WriteRgbPng(folder / "bumpshow.png", size, size, scaled.rgb);
       if (size == icon::kSize) WriteSource(source, scaled);
     }
   } catch (const std::exception& e) {

@@ -10,8 +10,8 @@
 
 #include "platform/atomic_file.h"
 #include "platform/messages.h"
+#include "platform/png_file.h"
 #include "platform/render.h"
-#include "png_file.h"
 #include "task_pool.h"
 #include "video_encoder.h"
 #include "wav_file.h"
@@ -23,10 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kSecondNs = 1'000'000'000;
-// A mode 13h pixel is 1.2 times as tall as wide at 4:3; a text-mode pixel
-// of 720x400 at 4:3 is 20:27.
-using recorder::kGraphicsAspect;
-using recorder::kTextAspect;
 
 std::string FrameStem(std::int64_t frame) {
   char name[32];
@@ -37,15 +33,7 @@ std::string FrameStem(std::int64_t frame) {
 // Writes one frame's images from a copy of the screen.
 void WriteGraphicsFrame(const fs::path& stem, const std::vector<std::uint8_t>& pixels,
                         const Dac& dac) {
-  const Palette palette = ExpandDac(dac);
-  std::uint8_t plte[256 * 3];
-  for (int i = 0; i < 256; ++i) {
-    plte[i * 3] = palette[i].r;
-    plte[i * 3 + 1] = palette[i].g;
-    plte[i * 3 + 2] = palette[i].b;
-  }
-  recorder::WriteIndexedPng(stem.string() + ".png", kScreenWidth, kScreenHeight, pixels, plte,
-                            kGraphicsAspect);
+  WriteGraphicsPng(stem.string() + ".png", pixels, dac);
 }
 
 void WriteTextFrame(const fs::path& stem, const std::vector<std::uint8_t>& cells, int cursor_column,
@@ -55,8 +43,7 @@ void WriteTextFrame(const fs::path& stem, const std::vector<std::uint8_t>& cells
   if (const std::string error = file.Commit(); !error.empty()) throw std::runtime_error(error);
   std::vector<std::uint8_t> rgb(kTextRgbBytes);
   RenderText({cells.data(), cursor_column, cursor_row, blink_on}, VgaFont(), rgb);
-  recorder::WriteRgbPng(stem.string() + ".png", kTextPixelWidth, kTextPixelHeight, rgb,
-                        kTextAspect);
+  WriteRgbPng(stem.string() + ".png", kTextPixelWidth, kTextPixelHeight, rgb, kTextAspect);
 }
 
 // Removes what an earlier recording left in the folder: frame files,

@@ -9,7 +9,7 @@
 
 #include "platform/machine.h"
 #include "platform/render.h"
-#include "sharp_scaler.h"
+#include "platform/sharp_scaler.h"
 
 namespace machine::recorder {
 

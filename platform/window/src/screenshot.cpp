@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "png_file.h"
+#include "platform/png_file.h"
 
 namespace machine {
 
@@ -26,14 +26,10 @@ std::filesystem::path FreeScreenshotPath(const std::filesystem::path& folder,
 
 void WriteScreenshot(const std::filesystem::path& path, const Picture& text) {
   if (VideoMode() == kModeGraphics) {
-    const Palette palette = ExpandDac(DacState());
-    std::vector<std::uint8_t> colours;
-    for (const Rgb& c : palette) colours.insert(colours.end(), {c.r, c.g, c.b});
-    recorder::WriteIndexedPng(path, kScreenWidth, kScreenHeight,
-                              {GraphicsMemory(), static_cast<std::size_t>(kGraphicsBytes)}, colours,
-                              recorder::kGraphicsAspect);
+    WriteGraphicsPng(path, {GraphicsMemory(), static_cast<std::size_t>(kGraphicsBytes)},
+                     DacState());
   } else {
-    recorder::WriteRgbPng(path, text.width, text.height, text.rgb, recorder::kTextAspect);
+    WriteRgbPng(path, text.width, text.height, text.rgb, kTextAspect);
   }
 }
 

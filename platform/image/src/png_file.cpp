@@ -1,4 +1,4 @@
-#include "png_file.h"
+#include "platform/png_file.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -9,8 +9,9 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "platform/machine.h"
 
-namespace machine::recorder {
+namespace machine {
 namespace {
 
 struct Image {
@@ -20,7 +21,7 @@ struct Image {
   int colour_type;
   int row_bytes;
   const std::uint8_t* pixels;
-  const std::uint8_t* palette;  // 256 RGB triplets, or null
+  const Palette* palette;  // or null
 };
 
 // What libpng's callbacks see: the file, and libpng's own message.
@@ -64,8 +65,10 @@ const char* Encode(Sink& sink, const Image& image) {
                static_cast<png_uint_32>(image.aspect.width), PNG_RESOLUTION_UNKNOWN);
   png_color colours[256];
   if (image.palette != nullptr) {
-    for (int i = 0; i < 256; ++i)
-      colours[i] = {image.palette[i * 3], image.palette[i * 3 + 1], image.palette[i * 3 + 2]};
+    for (std::size_t i = 0; i < 256; ++i) {
+      const Rgb& c = (*image.palette)[i];
+      colours[i] = {c.r, c.g, c.b};
+    }
     png_set_PLTE(png, info, colours, 256);
   }
   png_write_info(png, info);
@@ -93,13 +96,16 @@ void CheckSize(std::size_t have, std::size_t need) {
 
 }  // namespace
 
+void WriteGraphicsPng(const std::filesystem::path& path, std::span<const std::uint8_t> pixels,
+                      const Dac& dac) {
+  WriteIndexedPng(path, kScreenWidth, kScreenHeight, pixels, ExpandDac(dac), kGraphicsAspect);
+}
+
 void WriteIndexedPng(const std::filesystem::path& path, int width, int height,
-                     std::span<const std::uint8_t> pixels, std::span<const std::uint8_t> palette,
+                     std::span<const std::uint8_t> pixels, const Palette& palette,
                      PixelAspect aspect) {
   CheckSize(pixels.size(), static_cast<std::size_t>(width) * height);
-  CheckSize(palette.size(), 256 * 3);
-  Write(path,
-        {width, height, aspect, PNG_COLOR_TYPE_PALETTE, width, pixels.data(), palette.data()});
+  Write(path, {width, height, aspect, PNG_COLOR_TYPE_PALETTE, width, pixels.data(), &palette});
 }
 
 void WriteRgbPng(const std::filesystem::path& path, int width, int height,
@@ -108,4 +114,4 @@ void WriteRgbPng(const std::filesystem::path& path, int width, int height,
   Write(path, {width, height, aspect, PNG_COLOR_TYPE_RGB, width * 3, rgb.data(), nullptr});
 }
 
-}  // namespace machine::recorder
+}  // namespace machine

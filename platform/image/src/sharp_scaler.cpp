@@ -1,35 +1,76 @@
-#include "sharp_scaler.h"
+#include "platform/sharp_scaler.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace machine::recorder {
+namespace machine {
 namespace {
 
 // Weights of 6 bits keep every product of a 10-bit value in 16 bits.
 constexpr int kWeightBits = 6;
 constexpr int kOne = 1 << kWeightBits;
 
+// The enlargement: the smallest whole number that reaches the size.
+std::int64_t Enlargement(int source, int size) {
+  return std::max<std::int64_t>(1, (size + source - 1) / source);
+}
+
 }  // namespace
+
+std::int64_t SharpSpan(int source, int size) { return source * Enlargement(source, size); }
+
+std::vector<std::vector<AreaShare>> SharpAreaShares(int source, int size) {
+  // Enlarged by k, the source spans source * k pixels; output pixel o covers
+  // [o, o + 1) * span / size of them. In units of 1 / size of an enlarged
+  // pixel everything is a whole number.
+  const std::int64_t k = Enlargement(source, size);
+  const std::int64_t span = source * k, unit = k * size;
+  std::vector<std::vector<AreaShare>> shares(static_cast<std::size_t>(size));
+  for (int o = 0; o < size; ++o) {
+    const std::int64_t begin = o * span, end = (o + 1) * span;
+    for (std::int64_t s = begin / unit; s * unit < end; ++s) {
+      const std::int64_t covered = std::min(end, (s + 1) * unit) - std::max(begin, s * unit);
+      shares[static_cast<std::size_t>(o)].push_back({static_cast<int>(s), covered});
+    }
+  }
+  return shares;
+}
+
+std::vector<std::uint8_t> ScaleSharpRgb(std::span<const std::uint8_t> rgb, int source_width,
+                                        int source_height, int width, int height) {
+  const auto columns = SharpAreaShares(source_width, width);
+  const auto rows = SharpAreaShares(source_height, height);
+  // The weights of an output pixel sum to this area.
+  const std::int64_t area = SharpSpan(source_width, width) * SharpSpan(source_height, height);
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::int64_t sum[3] = {0, 0, 0};
+      for (const AreaShare& row : rows[static_cast<std::size_t>(y)]) {
+        for (const AreaShare& column : columns[static_cast<std::size_t>(x)]) {
+          const std::size_t at =
+              (static_cast<std::size_t>(row.source) * source_width + column.source) * 3;
+          for (int c = 0; c < 3; ++c) sum[c] += row.covered * column.covered * rgb[at + c];
+        }
+      }
+      for (int c = 0; c < 3; ++c)
+        out[(static_cast<std::size_t>(y) * width + x) * 3 + c] =
+            static_cast<std::uint8_t>((2 * sum[c] + area) / (2 * area));
+    }
+  }
+  return out;
+}
 
 SharpScaler::Axis SharpScaler::MakeAxis(int source, int size) {
   Axis axis;
   axis.size = size;
-  // Enlarged by k, the source spans source * k pixels; output pixel o covers
-  // [o, o + 1) * span / size of them. In units of 1 / size of an enlarged
-  // pixel everything is a whole number.
-  const std::int64_t k = std::max<std::int64_t>(1, (size + source - 1) / source);
-  const std::int64_t span = source * k, unit = k * size;
+  const std::int64_t span = SharpSpan(source, size);
   std::vector<std::vector<std::uint16_t>> all;
-  for (int o = 0; o < size; ++o) {
-    const std::int64_t begin = o * span, end = (o + 1) * span;
-    const int first = static_cast<int>(begin / unit);
-    const int last = static_cast<int>((end - 1) / unit);
+  for (const std::vector<AreaShare>& shares : SharpAreaShares(source, size)) {
     std::vector<std::uint16_t> weights;
     int total = 0;
-    for (int s = first; s <= last; ++s) {
-      const std::int64_t covered = std::min(end, (s + 1) * unit) - std::max(begin, s * unit);
-      weights.push_back(static_cast<std::uint16_t>((covered * kOne + span / 2) / span));
+    for (const AreaShare& share : shares) {
+      weights.push_back(static_cast<std::uint16_t>((share.covered * kOne + span / 2) / span));
       total += weights.back();
     }
     // Rounding's remainder goes to the largest share, so the weights sum to one.
@@ -42,7 +83,7 @@ SharpScaler::Axis SharpScaler::MakeAxis(int source, int size) {
       ++skip;
     }
     while (weights.size() > 1 && weights.back() == 0) weights.pop_back();
-    axis.first.push_back(first + skip);
+    axis.first.push_back(shares.front().source + skip);
     axis.taps = std::max(axis.taps, static_cast<int>(weights.size()));
     all.push_back(std::move(weights));
   }
@@ -116,4 +157,4 @@ void SharpScaler::Scale(const std::uint16_t* source, std::uint8_t* out, int out_
   }
 }
 
-}  // namespace machine::recorder
+}  // namespace machine
