@@ -17,10 +17,13 @@ namespace fs = std::filesystem;
 
 // Anything of that name counts, not only a regular file: what cannot be
 // opened as a file is then refused when it is opened, not passed over.
-bool Holds(const fs::path& folder, std::string_view name) {
+bool Exists(const fs::path& path) {
   std::error_code error;
-  return !folder.empty() &&
-         fs::symlink_status(folder / name, error).type() != fs::file_type::not_found && !error;
+  return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
+}
+
+bool Holds(const fs::path& folder, std::string_view name) {
+  return !folder.empty() && Exists(folder / name);
 }
 
 bool IsBareName(std::string_view name) {
@@ -73,14 +76,22 @@ void SetHostFolders(HostFolders folders) { detail::S().folders = std::move(folde
 
 const HostFolders& CurrentHostFolders() { return detail::S().folders; }
 
-std::string FindFile(std::string_view name) {
+std::vector<fs::path> LookupPaths(std::string_view name) {
   const HostFolders& folders = detail::S().folders;
   const bool config = name == folders.config_name;
-  if (config && !folders.config_file.empty()) return folders.config_file.string();
-  if (!IsBareName(name) || Holds(".", name)) return std::string(name);
-  if (config && Holds(folders.user_config, name)) return (folders.user_config / name).string();
-  if (Holds(folders.data, name)) return (folders.data / name).string();
-  return std::string(name);
+  if (config && !folders.config_file.empty()) return {folders.config_file};
+  std::vector<fs::path> paths{fs::path(name)};
+  if (!IsBareName(name)) return paths;
+  if (config && !folders.user_config.empty()) paths.push_back(folders.user_config / name);
+  if (!folders.data.empty()) paths.push_back(folders.data / name);
+  return paths;
+}
+
+std::string FindFile(std::string_view name) {
+  const std::vector<fs::path> paths = LookupPaths(name);
+  for (const fs::path& path : paths)
+    if (Exists(path)) return path.string();
+  return paths.front().string();
 }
 
 std::string FileForWriting(std::string_view name) {

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+
+#include "platform/files.h"
 
 namespace machine {
 namespace {
@@ -13,6 +16,7 @@ struct Voice {
   std::string name;
   bool capturing = false;
   std::string captured;
+  std::string kept;  // by ErrorAtEnd
 };
 
 Voice& TheVoice() {
@@ -71,6 +75,42 @@ void Warn(std::string_view what, std::string_view why) { Write(MessageLine(what,
 void Error(std::string_view what, std::string_view why) { Write(MessageLine(what, why) + "\n"); }
 
 void MoreText(std::string_view text) { Write(text); }
+
+void ErrorAtEnd(std::string_view what, std::string_view why) {
+  const std::string line = MessageLine(what, why) + "\n";
+  Voice& voice = TheVoice();
+  std::lock_guard lock(voice.mutex);
+  voice.kept += line;
+}
+
+void WriteKeptMessages() {
+  std::string kept;
+  {
+    Voice& voice = TheVoice();
+    std::lock_guard lock(voice.mutex);
+    kept.swap(voice.kept);
+  }
+  Write(kept);
+}
+
+void DropKeptMessages() {
+  Voice& voice = TheVoice();
+  std::lock_guard lock(voice.mutex);
+  voice.kept.clear();
+}
+
+Complaint CannotOpen(std::string_view name, int error) {
+  const std::vector<std::filesystem::path> paths = LookupPaths(name);
+  if (error == ENOENT && paths.size() > 1) {
+    std::string places;
+    for (const std::filesystem::path& path : paths) {
+      const std::filesystem::path folder = path.parent_path();
+      places += (places.empty() ? "" : ", ") + (folder.empty() ? "." : folder.string());
+    }
+    return {std::string(name), "not found in " + places};
+  }
+  return {FindFile(name), error == EINVAL ? "not a regular file" : std::strerror(error)};
+}
 
 bool WriteOut(std::string_view text) {
   errno = 0;

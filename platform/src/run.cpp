@@ -55,16 +55,19 @@ std::string TextScreenAsUtf8() {
 int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& program,
                std::FILE* screen_out) {
   InstallFrontend(std::move(frontend));
+  DropKeptMessages();
   struct sigaction action = {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 
   int code = 0;
+  bool host_failed = false;
   try {
     code = program();
   } catch (const ProgramExit& e) {
     code = e.code;
+    host_failed = e.host_failed;
   } catch (const std::exception& e) {
     // A fault of the host (memory, a broken font file): one line, and the
     // program still ends through its exit actions.
@@ -75,11 +78,12 @@ int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& p
   RunExitActions(code);
   CurrentFrontend().Finish();
   InstallFrontend(std::make_unique<VirtualFrontend>());  // closes the host's window or terminal
-  if (screen_out != nullptr && VideoMode() == kModeText) {
+  if (screen_out != nullptr && VideoMode() == kModeText && !host_failed) {
     std::string screen = TextScreenAsUtf8();
     std::fwrite(screen.data(), 1, screen.size(), screen_out);
     std::fflush(screen_out);
   }
+  if (screen_out != nullptr) WriteKeptMessages();
   return code;
 }
 

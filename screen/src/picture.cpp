@@ -34,17 +34,19 @@ void LoadPicture(const std::string& name, ScreenPage destination) {
   std::size_t got = 0;
   // Only a regular file is read; anything else (a FIFO, a device) would
   // block or never end, and counts as missing.
-  const int fd = machine::OpenRegularFile(machine::FindFile(name), O_RDONLY);
-  if (fd >= 0) {
+  const std::string path = machine::FindFile(name);
+  const int fd = machine::OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) {
+    const machine::Complaint complaint = machine::CannotOpen(name, errno);
+    machine::Warn(complaint.what, complaint.why + "; the picture reads as 0");
+  } else {
     if (::lseek(fd, kPictureColourTableOffset, SEEK_SET) == kPictureColourTableOffset) {
       std::array<std::uint8_t, kPicturePixelOffset - kPictureColourTableOffset> colour_table;
       if (ReadUpTo(fd, colour_table.data(), colour_table.size()) == colour_table.size())
         got = ReadUpTo(fd, buffer->data(), buffer->size());
     }
     ::close(fd);
-  }
-  if (got < buffer->size()) {
-    machine::Warn(name, "missing or short; the rest reads as 0");
+    if (got < buffer->size()) machine::Warn(path, "short; the rest reads as 0");
   }
   std::memcpy(destination, buffer->data(), kPageBytes);
 }

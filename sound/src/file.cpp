@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files.h"
+#include "platform/messages.h"
 
 namespace sound {
 
@@ -56,7 +58,16 @@ ErrorCode File::Open(const std::string& name, FileMode mode) {
       mode == FileMode::kRead ? machine::FindFile(name) : machine::FileForWriting(name);
   // Anything but a regular file (EINVAL) counts as one that cannot be opened.
   const int fd = machine::OpenRegularFile(path, flags);
-  if (fd < 0) return OpenFailure(errno);
+  if (fd < 0) {
+    // Every failed open ends the program with a DOS message; this line,
+    // after it, names the file or the places searched.
+    const int error = errno;
+    const machine::Complaint complaint = mode == FileMode::kRead
+                                             ? machine::CannotOpen(name, error)
+                                             : machine::Complaint{path, std::strerror(error)};
+    machine::ErrorAtEnd(complaint.what, complaint.why);
+    return OpenFailure(error);
+  }
   fd_ = fd;
   return kOk;
 }

@@ -3,11 +3,13 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/atomic_file.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "sound/file.h"
 #include "sound/sound.h"
 
@@ -57,6 +59,7 @@ std::string SaveSoundConfig(const std::string& fileName) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   }
   const int error = machine::WriteFileAtomically(path, bytes, {.sync = true, .follow_link = true});
+  if (error != 0) machine::ErrorAtEnd(path, std::strerror(error));
   if (error == ENOSPC || error == EDQUOT) sound::SoundError(sound::kDiskFull);
   if (error != 0) sound::SoundError(sound::kUnableToWriteFile);
   return path;

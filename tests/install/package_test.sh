@@ -80,7 +80,7 @@ mkdir "$work/empty" "$work/home"
 capture() {
   "$1" --only light --out "$work/$2" --checksums "$work/$2.crc" default.mod 2>"$work/$2.err" ||
     fail "$2: $(cat "$work/$2.err")"
-  ! grep -q 'missing or short' "$work/$2.err" || fail "$2: $(cat "$work/$2.err")"
+  ! grep -q 'reads as 0' "$work/$2.err" || fail "$2: $(cat "$work/$2.err")"
 }
 unset BUMPSHOW_DATA_DIR
 (cd "$build/run" && capture "$build/tools/capture/bumpshow-capture" reference)

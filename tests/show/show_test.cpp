@@ -55,15 +55,26 @@ TEST_F(ShowTest, WrongArgumentCountPrintsTheUsage) {
   }
 }
 
+// The DOS text on stdout; a line on stderr names the file or where it was
+// looked for.
 TEST_F(ShowTest, MissingConfigurationNeverOpensTheModule) {
   Write("song.mod", std::string(2000, 'x'));
   const int watch = inotify_init1(IN_NONBLOCK);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, (dir_ / "song.mod").c_str(), IN_OPEN), 0);
 
-  const auto result = Bumpshow({"song.mod"});
-  EXPECT_EQ(result.code, 1);
-  EXPECT_EQ(result.out, "Configuration file not found - run SNDCONF.EXE\n");
+  const std::string folders =
+      (host_.path() / "config" / "bumpshow").string() + ", " + (host_.path() / "data").string();
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"song.mod"}, "bumpshow: MIDAS.CFG: not found in ., " + folders + "\n"},
+      {{"-c", "nowhere.cfg", "song.mod"}, "bumpshow: nowhere.cfg: No such file or directory\n"},
+  };
+  for (const auto& [arguments, err] : cases) {
+    const auto result = Bumpshow(arguments);
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.out, "Configuration file not found - run SNDCONF.EXE\n");
+    EXPECT_EQ(result.err, err);
+  }
 
   char events[256];
   EXPECT_LT(read(watch, events, sizeof events), 0) << "the module was opened";
@@ -82,16 +93,20 @@ TEST_F(ShowTest, ModuleFailuresAreReportedByTheSoundKit) {
   struct Case {
     std::string module;
     std::string message;
+    std::string err;
   };
   const Case cases[] = {
-      {"missing.mod", "MIDAS Error: File does not exist\n"},
-      {deep + "/missing.mod", "MIDAS Error: File does not exist\n"},
-      {"noise.mod", "MIDAS Error: Invalid module file\n"},
+      {"missing.mod", "MIDAS Error: File does not exist\n",
+       "bumpshow: missing.mod: not found in ., " + (host_.path() / "data").string() + "\n"},
+      {deep + "/missing.mod", "MIDAS Error: File does not exist\n",
+       "bumpshow: " + deep + "/missing.mod: No such file or directory\n"},
+      {"noise.mod", "MIDAS Error: Invalid module file\n", ""},
   };
   for (const auto& c : cases) {
     const auto result = Bumpshow({c.module});
     EXPECT_EQ(result.code, 1) << c.module;
     EXPECT_EQ(result.out, c.message) << c.module;
+    EXPECT_EQ(result.err, c.err) << c.module;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/run_program.h"
 #include "support/scratch_folder.h"
 #include "support/small_module.h"
 #include "support/sound_config.h"
@@ -204,8 +205,24 @@ TEST_F(SndconfTerminalTest, UnwritableFileIsAnErrorAndStaysAsItWas) {
   session.Keys("Down Enter");  // No Sound
   EXPECT_EQ(session.ExitStatus(), 1);
   EXPECT_TRUE(session.TerminalRestored());
-  EXPECT_EQ(session.Screen().substr(0, 34), "MIDAS Error: Unable to write file\n");
+  // The DOS text, then a line that names the file and why.
+  EXPECT_EQ(session.Screen().substr(0, 72),
+            "MIDAS Error: Unable to write file\nsndconf: MIDAS.CFG: Permission denied\n");
   EXPECT_EQ(ReadBytes(Config()), test_support::SoundBlaster16Config());
+}
+
+// Without a terminal sndconf opens a window; without a display it says so
+// in one line, and prints nothing of the dialog it could not show.
+TEST_F(SndconfTerminalTest, WithNeitherTerminalNorDisplayOneLineIsAll) {
+  test_support::ScratchFolder host;
+  auto environment = test_support::EmptyHostFolders(host.path());
+  environment.insert(environment.end(),
+                     {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}});
+  const auto result = test_support::RunIn(dir_.path(), {SNDCONF_PATH, "song.mod"}, environment);
+  EXPECT_EQ(result.code, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.rfind("sndconf: cannot open a window: ", 0), 0u) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
 }
 
 TEST_F(SndconfTerminalTest, SignalsEndTheProgramAndRestoreTheTerminal) {

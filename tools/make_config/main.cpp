@@ -1,15 +1,16 @@
 // make_config FILE: the default MIDAS.CFG, which detects the card at start.
-#include <cstdio>
 #include <memory>
 
 #include "platform/frontend.h"
+#include "platform/messages.h"
 #include "platform/run.h"
 #include "sound/sound.h"
 #include "soundcfg/config_file.h"
 
 int main(int argc, char** argv) {
+  machine::SetProgramName("make_config");
   if (argc != 2) {
-    std::fputs("usage: make_config FILE\n", stderr);
+    machine::MoreText("usage: make_config FILE\n");
     return 2;
   }
   return machine::RunProgram(std::make_unique<machine::VirtualFrontend>(), [&] {

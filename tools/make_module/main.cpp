@@ -1,13 +1,14 @@
 // Writes the default module to the file named by its argument.
-#include <cstdio>
 #include <exception>
 #include <fstream>
 
+#include "platform/messages.h"
 #include "song.h"
 
 int main(int argc, char** argv) {
+  machine::SetProgramName("make_module");
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_module FILE\n");
+    machine::MoreText("usage: make_module FILE\n");
     return 2;
   }
   try {
@@ -17,11 +18,11 @@ int main(int argc, char** argv) {
               static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
-      std::fprintf(stderr, "make_module: cannot write %s\n", argv[1]);
+      machine::Error(argv[1], "cannot write it");
       return 1;
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "make_module: %s\n", e.what());
+    machine::Error(e.what());
     return 1;
   }
   return 0;

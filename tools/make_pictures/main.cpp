@@ -2,11 +2,11 @@
 // map "lamp.vsp" and the closing picture "clog.bmp".
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "bmp.h"
 #include "height_field.h"
+#include "platform/messages.h"
 #include "stroke_font.h"
 
 namespace pictures {
@@ -123,8 +123,9 @@ std::vector<std::uint8_t> Closing() {
 
 int main(int argc, char** argv) {
   using namespace pictures;
+  machine::SetProgramName("make_pictures");
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIRECTORY\n", argv[0]);
+    machine::MoreText("usage: make_pictures OUTPUT_DIRECTORY\n");
     return 2;
   }
   const std::string dir = argv[1];
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
                   WriteBmp(dir + "/lamp.vsp", Lamp(), GreyColours()) &&
                   WriteBmp(dir + "/clog.bmp", Closing(), BlueRampColours());
   if (!ok) {
-    std::fprintf(stderr, "%s: cannot write the pictures into %s\n", argv[0], dir.c_str());
+    machine::Error(dir, "cannot write the pictures into it");
     return 1;
   }
   return 0;

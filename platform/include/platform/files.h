@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace machine {
 
@@ -36,6 +37,10 @@ std::filesystem::path DataFolderBeside(const std::filesystem::path& executable);
 
 void SetHostFolders(HostFolders folders);
 const HostFolders& CurrentHostFolders();
+
+// The host paths FindFile tries for a file of that name, in order; the
+// first is taken when none exists.
+std::vector<std::filesystem::path> LookupPaths(std::string_view name);
 
 // The host path to open a file of that name for reading: the first place
 // that holds it, or the name itself when none does.

@@ -136,6 +136,9 @@ void AtExit(std::function<void()> action);
 // Thrown by Exit; caught by the machine's entry.
 struct ProgramExit {
   int code;
+  // Set by a frontend that cannot show the program: what its screen holds
+  // then is not the program's last word, and is not printed.
+  bool host_failed = false;
 };
 
 }  // namespace machine

@@ -18,6 +18,23 @@ const std::string& ProgramName();
 void Warn(std::string_view what, std::string_view why = {});
 void Error(std::string_view what, std::string_view why = {});
 
+// An error line kept until the program ends: RunProgram writes it after the
+// text screen, which it follows up (the frontend may own the terminal until
+// then). A run starts with none kept.
+void ErrorAtEnd(std::string_view what, std::string_view why = {});
+// Writes the lines kept by ErrorAtEnd, or drops them.
+void WriteKeptMessages();
+void DropKeptMessages();
+
+// What and why for a file of that name that could not be opened for
+// reading, errno error: "NAME", "not found in ., /usr/share/bumpshow" when
+// no place holds it, else the path tried and the system's reason.
+struct Complaint {
+  std::string what;
+  std::string why;
+};
+Complaint CannotOpen(std::string_view name, int error);
+
 // Text that belongs to the message before it (a usage line, a text screen),
 // written on stderr as it is.
 void MoreText(std::string_view text);

@@ -13,8 +13,9 @@ namespace machine {
 
 // Runs program on the frontend. Exit actions run newest first; the frontend
 // then closes, and a text screen that holds text is printed on screen_out
-// (unless null).
-// Returns the program's exit code.
+// (unless null, or the frontend could not show the program), then the error lines kept for the end
+// (machine::ErrorAtEnd; with a null screen_out the caller writes them). Returns the program's exit
+// code.
 int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& program,
                std::FILE* screen_out = stdout);
 

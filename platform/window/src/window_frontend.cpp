@@ -277,7 +277,7 @@ class WindowFrontend final : public RealtimeFrontend {
     failed_ = true;
     presenter_.reset();
     Error(what, why);
-    throw ProgramExit{1};
+    throw ProgramExit{1, true};
   }
 
   WindowOptions options_;

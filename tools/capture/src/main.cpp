@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
       std::move(recorder), [&] { return demo::Bumpshow({modules[0]}, options.only); }, nullptr);
   if (code == 0 && result->Commit()) {
     if (progress) progress->Done(result->frames());
+    machine::WriteKeptMessages();
     return 0;
   }
   result->Discard();
@@ -62,5 +63,6 @@ int main(int argc, char** argv) {
   }
   // A program that ends early leaves its message on the text screen.
   if (machine::VideoMode() == machine::kModeText) machine::MoreText(machine::TextScreenAsUtf8());
+  machine::WriteKeptMessages();
   return code;
 }
