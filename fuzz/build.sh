@@ -4,5 +4,6 @@
 # for the starting corpora.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz >/dev/null
-cmake --build build-fuzz -j "$(nproc)"
+cd fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"

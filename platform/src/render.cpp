@@ -107,18 +107,4 @@ Rows TextPicture::Update(const TextScreen& screen, const Font& font) {
   return {drawn.first * kCellHeight, drawn.last * kCellHeight};
 }
 
-void RenderScreen(Picture& picture, bool blink_on) {
-  if (VideoMode() == kModeGraphics) {
-    picture.width = kScreenWidth;
-    picture.height = kScreenHeight;
-    picture.rgb.resize(kGraphicsRgbBytes);
-    RenderGraphics(GraphicsMemory(), DacState(), picture.rgb);
-  } else {
-    picture.width = kTextPixelWidth;
-    picture.height = kTextPixelHeight;
-    picture.rgb.resize(kTextRgbBytes);
-    RenderText({TextMemory(), CursorColumn(), CursorRow(), blink_on}, VgaFont(), picture.rgb);
-  }
-}
-
 }  // namespace machine

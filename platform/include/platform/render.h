@@ -102,7 +102,5 @@ class TextPicture {
   // What each cell was drawn as; an empty picture has none.
   std::array<std::uint32_t, kTextColumns * kTextRows> looks_{};
 };
-// What the machine's screen shows now, in its current mode.
-void RenderScreen(Picture& picture, bool blink_on);
 
 }  // namespace machine
