@@ -2,11 +2,11 @@
 // light scene, lit on the letter B, run from the default pictures in RUN_DIR.
 // Writes OUT_DIR/NxN/apps/bumpshow.png for the hicolor sizes and SOURCE, the
 // 64x64 pixels as a C++ array.
-#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "demo/parts.h"
@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/frontend.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/png_file.h"
 #include "platform/render.h"
 #include "platform/run.h"
@@ -67,8 +68,9 @@ void WriteSource(const fs::path& path, const icon_image::Image& icon) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  machine::SetProgramName("make_icons");
   if (argc != 4) {
-    std::fputs("usage: make_icons RUN_DIR OUT_DIR SOURCE\n", stderr);
+    machine::MoreText("usage: make_icons RUN_DIR OUT_DIR SOURCE\n");
     return 2;
   }
   const fs::path run_dir = argv[1], out_dir = argv[2], source = argv[3];
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
   machine::RunProgram(std::make_unique<FrameGrabber>(frame),
                       [] { return demo::Bumpshow({"default.mod"}, demo::FindPart("light")); });
   if (frame.empty()) {
-    std::fprintf(stderr, "make_icons: the light scene ended before frame %d\n", kFrame);
+    machine::Error("the light scene ended before frame " + std::to_string(kFrame));
     return 1;
   }
   try {
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
       if (size == icon::kSize) WriteSource(source, scaled);
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "make_icons: %s\n", e.what());
+    machine::Error(e.what());
     return 1;
   }
   return 0;
