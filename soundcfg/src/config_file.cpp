@@ -59,7 +59,10 @@ std::string SaveSoundConfig(const std::string& fileName) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   }
   const int error = machine::WriteFileAtomically(path, bytes, {.sync = true, .follow_link = true});
-  if (error != 0) machine::ErrorAtEnd(path, std::strerror(error));
+  if (error != 0) {
+    std::error_code ignored;
+    machine::ErrorAtEnd(std::filesystem::absolute(path, ignored).string(), std::strerror(error));
+  }
   if (error == ENOSPC || error == EDQUOT) sound::SoundError(sound::kDiskFull);
   if (error != 0) sound::SoundError(sound::kUnableToWriteFile);
   return path;

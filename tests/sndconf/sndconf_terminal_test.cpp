@@ -206,8 +206,12 @@ TEST_F(SndconfTerminalTest, UnwritableFileIsAnErrorAndStaysAsItWas) {
   EXPECT_EQ(session.ExitStatus(), 1);
   EXPECT_TRUE(session.TerminalRestored());
   // The DOS text, then a line that names the file and why.
-  EXPECT_EQ(session.Screen().substr(0, 72),
-            "MIDAS Error: Unable to write file\nsndconf: MIDAS.CFG: Permission denied\n");
+  std::string screen = session.Screen();
+  EXPECT_EQ(screen.substr(0, 34), "MIDAS Error: Unable to write file\n");
+  std::erase(screen, '\n');  // a long path wraps
+  EXPECT_NE(screen.find("filesndconf: " + Config().string() + ": Permission denied"),
+            std::string::npos)
+      << screen;
   EXPECT_EQ(ReadBytes(Config()), test_support::SoundBlaster16Config());
 }
 

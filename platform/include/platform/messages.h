@@ -1,10 +1,10 @@
 // The programs' one voice on stderr: every warning and error is one line
-// "PROGRAM: what: why", through Warn or Error.
+// "PROGRAM: what: why", through Warn or Error (or ErrorAtEnd, for a line
+// that follows the program's last text screen).
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace machine {
 
