@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "host_files.h"
+#include "platform/messages.h"
 #include "state.h"
 
 namespace machine {
@@ -35,6 +37,25 @@ std::string EnvironmentValue(const char* name) {
   return value != nullptr ? value : "";
 }
 
+// A named data folder that is not one is told once (for each name), however
+// often the folders are asked for.
+void CheckDataFolder(const fs::path& data) {
+  static std::string told;
+  std::error_code error;
+  const fs::file_type type = fs::status(data, error).type();
+  if (type == fs::file_type::directory || data.string() == told) return;
+  told = data.string();
+  Warn("BUMPSHOW_DATA_DIR: " + told, type == fs::file_type::not_found ? "no such folder"
+                                     : error                          ? error.message()
+                                                                      : "not a folder");
+}
+
+// The current folder is the data folder, which belongs to the package.
+bool InDataFolder(const HostFolders& folders) {
+  std::error_code error;
+  return !folders.data.empty() && fs::equivalent(".", folders.data, error);
+}
+
 }  // namespace
 
 fs::path DataFolderBeside(const fs::path& executable) {
@@ -54,7 +75,8 @@ fs::path DataFolderBeside(const fs::path& executable) {
 HostFolders DefaultHostFolders() {
   HostFolders folders;
   const std::string config_home = EnvironmentValue("XDG_CONFIG_HOME");
-  const std::string home = EnvironmentValue("HOME");
+  std::string home = EnvironmentValue("HOME");
+  if (home.empty()) home = host::UserHome();
   // A relative XDG_CONFIG_HOME is to be ignored.
   if (!config_home.empty() && config_home[0] == '/') {
     folders.user_config = fs::path(config_home) / "bumpshow";
@@ -64,6 +86,7 @@ HostFolders DefaultHostFolders() {
   const std::string data = EnvironmentValue("BUMPSHOW_DATA_DIR");
   if (!data.empty()) {
     folders.data = data;
+    CheckDataFolder(folders.data);
   } else {
     std::error_code error;
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
@@ -74,14 +97,15 @@ HostFolders DefaultHostFolders() {
 
 void SetHostFolders(HostFolders folders) { detail::S().folders = std::move(folders); }
 
-const HostFolders& CurrentHostFolders() { return detail::S().folders; }
-
 std::vector<fs::path> LookupPaths(std::string_view name) {
   const HostFolders& folders = detail::S().folders;
   const bool config = name == folders.config_name;
   if (config && !folders.config_file.empty()) return {folders.config_file};
-  std::vector<fs::path> paths{fs::path(name)};
-  if (!IsBareName(name)) return paths;
+  if (!IsBareName(name)) return {fs::path(name)};
+  std::vector<fs::path> paths;
+  // Run from the data folder, the user's own configuration (saved to their
+  // folder) comes before the package's.
+  if (!config || !InDataFolder(folders)) paths.push_back(fs::path(name));
   if (config && !folders.user_config.empty()) paths.push_back(folders.user_config / name);
   if (!folders.data.empty()) paths.push_back(folders.data / name);
   return paths;
@@ -98,7 +122,9 @@ std::string FileForWriting(std::string_view name) {
   const HostFolders& folders = detail::S().folders;
   if (name != folders.config_name) return std::string(name);
   if (!folders.config_file.empty()) return folders.config_file.string();
-  if (folders.user_config.empty() || Holds(".", name)) return std::string(name);
+  const bool here = !InDataFolder(folders);
+  if (here && (folders.user_config.empty() || Holds(".", name))) return std::string(name);
+  if (folders.user_config.empty()) return {};
   return (folders.user_config / name).string();
 }
 

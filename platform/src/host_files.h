@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace machine::host {
 
@@ -29,6 +30,9 @@ int SyncFolder(const std::filesystem::path& folder);
 int ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to);
 // A new folder only this user can enter; fails when anything is there.
 int CreatePrivateFolder(const std::filesystem::path& path);
+
+// The home folder of the user's account, or empty.
+std::string UserHome();
 
 long ProcessId();
 // True only when no process of that id exists.

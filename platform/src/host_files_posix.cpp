@@ -1,9 +1,11 @@
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "host_files.h"
 
@@ -71,6 +73,17 @@ int ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& 
 
 int CreatePrivateFolder(const std::filesystem::path& path) {
   return ::mkdir(path.c_str(), 0700) == 0 ? 0 : errno;
+}
+
+std::string UserHome() {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || found->pw_dir == nullptr)
+    return {};
+  return found->pw_dir;
 }
 
 long ProcessId() { return static_cast<long>(::getpid()); }

@@ -53,6 +53,12 @@ std::string SaveSoundConfig(const std::string& fileName) {
     bytes[at++] = static_cast<std::uint8_t>(*field >> 8);
   }
   const std::string path = machine::FileForWriting(fileName);
+  if (path.empty()) {
+    machine::Error(
+        "cannot write " + fileName,
+        "the current folder is the data folder, and the user has no folder of their own");
+    sound::SoundError(sound::kUnableToWriteFile);
+  }
   // The user's configuration folder is made on the first save to it.
   if (path != fileName) {
     std::error_code ignored;

@@ -1,7 +1,9 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/frontend.h"
+#include "platform/messages.h"
 #include "support/files.h"
 #include "support/scratch_folder.h"
 
@@ -96,6 +99,20 @@ TEST_F(FilesTest, TheConfigurationIsWrittenWhereItWillBeFoundFirst) {
   machine::SetHostFolders(no_user);
   EXPECT_EQ(machine::FileForWriting("MIDAS.CFG"), "MIDAS.CFG");
 
+  // Run from the data folder: its configuration is read, after the user's,
+  // and never written.
+  machine::HostFolders in_data = folders_;
+  in_data.data = root_ / "cwd";
+  Put("cwd", "MIDAS.CFG");
+  machine::SetHostFolders(in_data);
+  EXPECT_EQ(machine::FindFile("MIDAS.CFG"), In("cwd", "MIDAS.CFG"));
+  EXPECT_EQ(machine::FileForWriting("MIDAS.CFG"), In("user", "MIDAS.CFG"));
+  Put("user", "MIDAS.CFG");
+  EXPECT_EQ(machine::FindFile("MIDAS.CFG"), In("user", "MIDAS.CFG"));
+  in_data.user_config.clear();
+  machine::SetHostFolders(in_data);
+  EXPECT_EQ(machine::FileForWriting("MIDAS.CFG"), "");
+
   // A file named on the command line is the configuration, wherever it is.
   machine::HostFolders given = folders_;
   given.config_file = root_ / "elsewhere.cfg";
@@ -120,19 +137,30 @@ TEST_F(FilesTest, TheDataFolderIsFoundBesideTheExecutable) {
 }
 
 TEST_F(FilesTest, TheUsersFolderAndTheDataFolderComeFromTheEnvironment) {
+  const passwd* account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  const fs::path account_home = account->pw_dir;
+  WriteBytes(root_ / "a-file", {1});
+  const std::string existing = (root_ / "data").string(), file = (root_ / "a-file").string();
   struct Case {
     const char* xdg_config_home;  // nullptr: unset
     const char* home;
     const char* data_dir;
     fs::path user_config;
     bool data_beside_the_executable;
+    const char* warning;  // about the data folder, or nullptr
   };
   const Case cases[] = {
-      {"/x/config", "/home/u", "/srv/data", "/x/config/bumpshow", false},
-      {nullptr, "/home/u", nullptr, "/home/u/.config/bumpshow", true},
+      {"/x/config", "/home/u", existing.c_str(), "/x/config/bumpshow", false, nullptr},
+      {nullptr, "/home/u", nullptr, "/home/u/.config/bumpshow", true, nullptr},
       // A relative XDG_CONFIG_HOME counts as unset, an empty one too.
-      {"relative", "/home/u", "", "/home/u/.config/bumpshow", true},
-      {"", nullptr, nullptr, "", true},
+      {"relative", "/home/u", "", "/home/u/.config/bumpshow", true, nullptr},
+      // Without HOME, the home folder of the user's account.
+      {"", nullptr, nullptr, account_home / ".config" / "bumpshow", true, nullptr},
+      // A named data folder that is none is still taken, with a warning.
+      {nullptr, "/home/u", "/nonexistent/data", "/home/u/.config/bumpshow", false,
+       "no such folder"},
+      {nullptr, "/home/u", file.c_str(), "/home/u/.config/bumpshow", false, "not a folder"},
   };
   const auto keep = [](const char* name) {
     const char* value = std::getenv(name);
@@ -149,15 +177,24 @@ TEST_F(FilesTest, TheUsersFolderAndTheDataFolderComeFromTheEnvironment) {
   std::vector<std::pair<std::string, bool>> kept;
   for (const char* name : names) kept.push_back(keep(name));
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.user_config);
     set("XDG_CONFIG_HOME", c.xdg_config_home);
     set("HOME", c.home);
     set("BUMPSHOW_DATA_DIR", c.data_dir);
+    machine::CapturedMessages messages;
     const machine::HostFolders folders = machine::DefaultHostFolders();
-    EXPECT_EQ(folders.user_config, c.user_config) << c.user_config;
+    EXPECT_EQ(folders.user_config, c.user_config);
     // Beside this test in the build tree: the build's run folder.
     EXPECT_EQ(folders.data,
               c.data_beside_the_executable ? fs::path(BUMPSHOW_RUN_DIR) : fs::path(c.data_dir));
     EXPECT_EQ(folders.config_name, "MIDAS.CFG");
+    // Told once, however often the folders are asked for.
+    machine::DefaultHostFolders();
+    EXPECT_EQ(messages.text(),
+              c.warning ? machine::MessageLine(std::string("BUMPSHOW_DATA_DIR: ") + c.data_dir,
+                                               c.warning) +
+                              "\n"
+                        : "");
   }
   for (std::size_t i = 0; i < kept.size(); ++i)
     set(names[i], kept[i].second ? kept[i].first.c_str() : nullptr);

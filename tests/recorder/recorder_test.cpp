@@ -211,6 +211,20 @@ TEST_F(RecorderTest, ReusedFolderLosesTheEarlierFramesOnly) {
   EXPECT_EQ(test_support::ReadLines(out / "frames.tsv").size(), 8u);
 }
 
+TEST_F(RecorderTest, TemporariesOfGoneRunsBesideTheOutputsAreRemoved) {
+  const std::string gone = std::to_string(test_support::GonePid());
+  const std::vector<std::string> leftovers = {".sound.wav." + gone + ".0.tmp",
+                                              ".sums.txt." + gone + ".4.tmp"};
+  const std::string others = ".notes.txt." + gone + ".0.tmp";  // of no output of this run
+  for (const std::string& name : leftovers) std::ofstream(dir_ / name) << "earlier";
+  std::ofstream(dir_ / others) << "earlier";
+  RecorderOptions options;
+  options.wav_path = dir_ / "sound.wav";
+  options.checksums_path = dir_ / "sums.txt";
+  Record("", EightFrames, options);
+  EXPECT_EQ(Listing(dir_), (std::vector<fs::path>{others, "sound.wav", "sums.txt"}));
+}
+
 TEST_F(RecorderTest, RunThatFailsLeavesNoneOfItsFiles) {
   RecorderOptions options;
   options.wav_path = dir_ / "sound.wav";

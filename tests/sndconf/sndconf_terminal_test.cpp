@@ -54,6 +54,10 @@ class TerminalSession {
         Quote(File("config")) + " BUMPSHOW_DATA_DIR=" + Quote(File("data")) + " sh -c " +
         Quote(program) + "; echo $? > " + Quote(File("status")) + "; stty -g > " +
         Quote(File("stty.after")) + "; : > " + Quote(File("done")) + "; exec sleep 600";
+    // An empty data folder, which a program run as another user can reach.
+    fs::create_directories(File("data"));
+    fs::permissions(control_.path(), fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::add);
     Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
          Quote(shell));
   }

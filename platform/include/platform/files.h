@@ -3,7 +3,8 @@
 //
 // A bare file name is looked up in the current folder first, as on DOS; then,
 // for the configuration file only, in the user's configuration folder; then
-// in the data folder. A name with a folder in it is used as it is. Until the
+// in the data folder (run from the data folder, the user's configuration
+// comes first). A name with a folder in it is used as it is. Until the
 // host sets its folders (and after ResetMachine) only the current folder is
 // looked in.
 #pragma once
@@ -25,9 +26,10 @@ struct HostFolders {
 };
 
 // The folders of the running program: the user's configuration folder is
-// $XDG_CONFIG_HOME/bumpshow, by default ~/.config/bumpshow; the data folder
-// is $BUMPSHOW_DATA_DIR when set, else the one beside the executable
-// (DataFolderBeside).
+// $XDG_CONFIG_HOME/bumpshow, by default ~/.config/bumpshow (the home folder
+// of the user's account when HOME is not set); the data folder is
+// $BUMPSHOW_DATA_DIR when set (with a warning when that is not a folder),
+// else the one beside the executable (DataFolderBeside).
 HostFolders DefaultHostFolders();
 
 // The data folder of an executable: EXE_DIR/../share/bumpshow when it is a
@@ -36,7 +38,6 @@ HostFolders DefaultHostFolders();
 std::filesystem::path DataFolderBeside(const std::filesystem::path& executable);
 
 void SetHostFolders(HostFolders folders);
-const HostFolders& CurrentHostFolders();
 
 // The host paths FindFile tries for a file of that name, in order; the
 // first is taken when none exists.
@@ -48,8 +49,10 @@ std::string FindFile(std::string_view name);
 
 // The host path to write a file of that name to. The configuration file goes
 // to the current folder when it is there (or the host has no user folder),
-// else to the user's configuration folder; every other name is written as
-// named.
+// else to the user's configuration folder; never into the data folder, which
+// belongs to the package: when that is the current folder, the file goes to
+// the user's folder, and with none the result is empty (nowhere to write).
+// Every other name is written as named.
 std::string FileForWriting(std::string_view name);
 
 // Opens path with these open(2) flags (O_NONBLOCK and O_CLOEXEC added, so

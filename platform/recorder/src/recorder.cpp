@@ -69,6 +69,9 @@ class Recording::Files {
         first_image_(options.first_image),
         last_image_(options.last_image),
         pool_(options.image_threads) {
+    // What runs that are gone left beside the output files.
+    for (const fs::path& output : {options.video.path, options.wav_path, options.checksums_path})
+      if (!output.empty()) RemoveLeftovers(output.parent_path(), output.filename().string());
     if (!options.video.path.empty()) {
       video_ = recorder::VideoEncoder::Create(options.video);
       video_fps_ = recorder::WithDefaults(options.video).fps;
