@@ -54,9 +54,9 @@ std::string SaveSoundConfig(const std::string& fileName) {
   }
   const std::string path = machine::FileForWriting(fileName);
   if (path.empty()) {
-    machine::Error(
-        "cannot write " + fileName,
-        "the current folder is the data folder, and the user has no folder of their own");
+    machine::ErrorAtEnd(fileName,
+                        "the current folder is the package's data folder, and the user "
+                        "has no folder of their own");
     sound::SoundError(sound::kUnableToWriteFile);
   }
   // The user's configuration folder is made on the first save to it.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/files.h"
+#include "platform/messages.h"
 #include "support.h"
 #include "support/full_disk.h"
 
@@ -83,6 +85,35 @@ TEST_F(ConfigFileTest, AFullDiskLeavesTheOldFileAsItWasAndNothingElse) {
       EXPECT_EQ(disk.Names(), std::vector<std::string>{"filler"});
     }
   }
+}
+
+TEST_F(ConfigFileTest, RunFromTheDataFolderItsFileIsReadButNeverWritten) {
+  WriteBytes(Path("MIDAS.CFG"), kExample);
+  dir_.MakeCurrent();
+  machine::HostFolders folders;
+  folders.data = dir_.path();
+  folders.user_config = dir_ / "user";
+  machine::SetHostFolders(folders);
+  LoadSoundConfig("MIDAS.CFG");
+  EXPECT_EQ(soundConfig.deviceNumber, 3);
+  soundConfig.deviceNumber = 4;
+  soundConfig.cardType = 1;
+  EXPECT_EQ(SaveSoundConfig("MIDAS.CFG"), (dir_ / "user" / "MIDAS.CFG").string());
+  EXPECT_EQ(ReadBytes(Path("MIDAS.CFG")), kExample);
+  EXPECT_EQ(ReadBytes(dir_ / "user" / "MIDAS.CFG")[0], 4);
+
+  // With no folder of the user's there is nowhere to write.
+  folders.user_config.clear();
+  machine::SetHostFolders(folders);
+  machine::SetVideoMode(machine::kModeText);
+  EXPECT_EQ(ExitCodeOf([&] { SaveSoundConfig("MIDAS.CFG"); }), 1);
+  EXPECT_EQ(machine::TextScreenAsUtf8(), "MIDAS Error: Unable to write file\n");
+  EXPECT_EQ(ReadBytes(Path("MIDAS.CFG")), kExample);
+  machine::CapturedMessages messages;
+  machine::WriteKeptMessages();
+  EXPECT_NE(messages.text().find("MIDAS.CFG: the current folder is the package's data folder"),
+            std::string::npos)
+      << messages.text();
 }
 
 TEST_F(ConfigFileTest, ShortFileEndsWithUnexpectedEndAndStaysAsItWas) {
