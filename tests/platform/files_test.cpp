@@ -87,40 +87,48 @@ TEST_F(FilesTest, OtherNamesAndMachinesWithoutHostFoldersStayAsNamed) {
 }
 
 TEST_F(FilesTest, TheConfigurationIsWrittenWhereItWillBeFoundFirst) {
-  machine::SetHostFolders(folders_);
-  EXPECT_EQ(machine::FileForWriting("MIDAS.CFG"), In("user", "MIDAS.CFG"));
-  EXPECT_EQ(machine::FileForWriting("image.vsp"), "image.vsp");
-  Put("cwd", "MIDAS.CFG");
-  EXPECT_EQ(machine::FileForWriting("MIDAS.CFG"), "MIDAS.CFG");
-
-  machine::HostFolders no_user = folders_;
-  no_user.user_config.clear();
-  fs::remove("MIDAS.CFG");
-  machine::SetHostFolders(no_user);
-  EXPECT_EQ(machine::FileForWriting("MIDAS.CFG"), "MIDAS.CFG");
-
-  // Run from the data folder: its configuration is read, after the user's,
-  // and never written.
-  machine::HostFolders in_data = folders_;
-  in_data.data = root_ / "cwd";
-  Put("cwd", "MIDAS.CFG");
-  machine::SetHostFolders(in_data);
-  EXPECT_EQ(machine::FindFile("MIDAS.CFG"), In("cwd", "MIDAS.CFG"));
-  EXPECT_EQ(machine::FileForWriting("MIDAS.CFG"), In("user", "MIDAS.CFG"));
-  Put("user", "MIDAS.CFG");
-  EXPECT_EQ(machine::FindFile("MIDAS.CFG"), In("user", "MIDAS.CFG"));
-  in_data.user_config.clear();
-  machine::SetHostFolders(in_data);
-  EXPECT_EQ(machine::FileForWriting("MIDAS.CFG"), "");
-
-  // A file named on the command line is the configuration, wherever it is.
-  machine::HostFolders given = folders_;
-  given.config_file = root_ / "elsewhere.cfg";
-  Put("cwd", "MIDAS.CFG");
-  machine::SetHostFolders(given);
-  EXPECT_EQ(machine::FindFile("MIDAS.CFG"), given.config_file.string());
-  EXPECT_EQ(machine::FileForWriting("MIDAS.CFG"), given.config_file.string());
-  EXPECT_EQ(machine::FindFile("image.vsp"), "image.vsp");
+  // Where a path is: "name" the bare name, "none" nowhere, else a folder of
+  // the fixture or "given".
+  struct Case {
+    const char* what;
+    bool user_folder;
+    bool data_is_current;  // run from the data folder
+    bool given;            // named on the command line
+    std::vector<const char*> held_by;
+    const char* found;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"a new one", true, false, false, {}, "name", "user"},
+      {"one in the current folder", true, false, false, {"cwd"}, "name", "name"},
+      {"no user folder", false, false, false, {}, "name", "name"},
+      // The data folder's is read, after the user's, and never written.
+      {"the data folder's", true, true, false, {"cwd"}, "cwd", "user"},
+      {"the user's first", true, true, false, {"cwd", "user"}, "user", "user"},
+      {"nowhere to write", false, true, false, {"cwd"}, "cwd", "none"},
+      // A file named on the command line is the configuration, wherever it is.
+      {"named", true, true, true, {"cwd", "user"}, "given", "given"},
+  };
+  const fs::path given = root_ / "elsewhere.cfg";
+  const auto where = [&](const char* place) -> std::string {
+    if (std::string(place) == "name") return "MIDAS.CFG";
+    if (std::string(place) == "none") return "";
+    if (std::string(place) == "given") return given.string();
+    return In(place, "MIDAS.CFG");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* folder : {"cwd", "user", "data"}) fs::remove(root_ / folder / "MIDAS.CFG");
+    for (const char* folder : c.held_by) Put(folder, "MIDAS.CFG");
+    machine::HostFolders folders = folders_;
+    if (!c.user_folder) folders.user_config.clear();
+    if (c.data_is_current) folders.data = root_ / "cwd";
+    if (c.given) folders.config_file = given;
+    machine::SetHostFolders(folders);
+    EXPECT_EQ(machine::FindFile("MIDAS.CFG"), where(c.found));
+    EXPECT_EQ(machine::FileForWriting("MIDAS.CFG"), where(c.written));
+    EXPECT_EQ(machine::FileForWriting("image.vsp"), "image.vsp");
+  }
 }
 
 TEST_F(FilesTest, TheDataFolderIsFoundBesideTheExecutable) {
