@@ -54,7 +54,8 @@ std::string SaveSoundConfig(const std::string& fileName) {
   }
   const std::string path = machine::FileForWriting(fileName);
   if (path.empty()) {
-    machine::ErrorAtEnd(fileName,
+    std::error_code ignored;
+    machine::ErrorAtEnd(std::filesystem::absolute(fileName, ignored).string(),
                         "the current folder is the package's data folder, and the user "
                         "has no folder of their own");
     sound::SoundError(sound::kUnableToWriteFile);
