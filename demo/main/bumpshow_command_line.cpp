@@ -31,8 +31,6 @@ machine::HostCommandLine CommandLine(Settings& settings) {
          return true;
        }},
   };
-  settings.window.title = "BUMPSHOW";
-  settings.window.escape_quits = true;
   machine::AddWindowOptions(line, settings.window);
   return line;
 }

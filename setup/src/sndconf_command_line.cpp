@@ -10,9 +10,6 @@ machine::HostCommandLine CommandLine(Settings& settings) {
       "Chooses the sound card in a text-mode dialog, saves the choice to MIDAS.CFG\n"
       "and test-plays MODULE, a ProTracker module, until Enter is pressed.";
   line.options.push_back(machine::ConfigFileOption(settings.folders));
-  settings.window.title = "SNDCONF";
-  settings.window.escape_quits = false;
-  settings.window.pause_keys = false;
   machine::AddWindowOptions(line, settings.window);
   return line;
 }

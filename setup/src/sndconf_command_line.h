@@ -9,7 +9,14 @@ namespace setup {
 
 struct Settings {
   machine::HostFolders folders = machine::DefaultHostFolders();
-  machine::WindowOptions window;  // when there is no terminal
+  // When there is no terminal: Esc and P are keys of the dialog.
+  machine::WindowOptions window = [] {
+    machine::WindowOptions options;
+    options.title = "SNDCONF";
+    options.escape_quits = false;
+    options.pause_keys = false;
+    return options;
+  }();
 };
 
 // The host options of sndconf, applied to settings; the one operand is the
