@@ -1,5 +1,6 @@
 #include "platform/host_audio.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,19 +21,20 @@ bool CalledBeyond(const std::atomic<int>& calls, int value) {
   return calls.load() > value;
 }
 
-// First in the file: the warning comes once a process.
-TEST(HostAudio, AMachineWithoutASoundCardPlaysSilentlyWithoutAWarning) {
+TEST(HostAudio, AMachineWithoutSoundOpensNothingAndPullsNothing) {
   SetNoSound(true);
   HostAudio audio;
-  std::atomic<int> calls{0};
+  bool called = false;
   testing::internal::CaptureStderr();
-  audio.Open({44100, 1, 8}, [&](std::span<std::uint8_t> out) {
-    std::fill(out.begin(), out.end(), 0x80);
-    ++calls;
-  });
-  EXPECT_TRUE(audio.IsOpen());
-  EXPECT_TRUE(CalledBeyond(calls, 0));
+  audio.Open({44100, 1, 8}, [&](std::span<std::uint8_t>) { called = true; });
+  EXPECT_FALSE(audio.IsOpen());
+  // No audio thread, so nothing can call the source.
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  audio.Pause(false);
+  audio.Lock();
+  audio.Unlock();
   audio.Close();
+  EXPECT_FALSE(called);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   SetNoSound(false);
 }

@@ -63,12 +63,25 @@ TEST(LocalTimeOfDayTest, HoursToHundredthsInTheLocalZone) {
   }
 }
 
+// A host clock that moves only when slept on or told to.
+class FakeClock final : public HostClock {
+ public:
+  std::int64_t NowNs() override { return now_; }
+  void SleepUntil(std::int64_t t_ns) override { now_ = std::max(now_, t_ns); }
+  void Advance(std::int64_t ns) { now_ += ns; }
+
+ private:
+  std::int64_t now_ = 5'000'000'000;
+};
+
 class Bare final : public RealtimeFrontend {
  public:
+  explicit Bare(HostClock& clock = HostClock::Steady()) : RealtimeFrontend(clock) {}
   std::int64_t LastRefreshNs() override { return 0; }
   void WaitNextRefresh(WaitCause) override {}
   void WaitUntil(std::int64_t deadline_ns, WaitCause) override { SleepUntil(deadline_ns); }
   void WaitForKey() override {}
+  using RealtimeFrontend::ClockOffsetNs;
   using RealtimeFrontend::Pause;
   using RealtimeFrontend::Resume;
 };
@@ -77,7 +90,7 @@ std::int64_t HundredthsOfDay(const TimeOfDay& t) {
   return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * 100 + t.hundredths;
 }
 
-TEST(RealtimeFrontendTest, StartsAtTheHostsTimeOfDayAndRunsInRealTime) {
+TEST(RealtimeFrontendTest, StartsAtTheHostsTimeOfDay) {
   const std::int64_t before = HundredthsOfDay(LocalTimeOfDay(system_clock::now()));
   Bare frontend;
   const std::int64_t after = HundredthsOfDay(LocalTimeOfDay(system_clock::now()));
@@ -86,11 +99,30 @@ TEST(RealtimeFrontendTest, StartsAtTheHostsTimeOfDayAndRunsInRealTime) {
     EXPECT_GE(start, before);
     EXPECT_LE(start, after);
   }
+}
 
-  frontend.WaitUntil(30'000'000, WaitCause::kWait);
-  const std::int64_t now = frontend.NowNs();
-  EXPECT_GE(now, 30'000'000);
-  EXPECT_LT(now, 1'000'000'000);
+TEST(RealtimeFrontendTest, TheClockRunsWithTheHostsButWhilePaused) {
+  FakeClock host;
+  Bare frontend(host);
+  EXPECT_EQ(frontend.NowNs(), 0);
+  host.Advance(40'000'000);
+  EXPECT_EQ(frontend.NowNs(), 40'000'000);
+  frontend.WaitUntil(70'000'000, WaitCause::kWait);
+  EXPECT_EQ(frontend.NowNs(), 70'000'000);
+  EXPECT_EQ(host.NowNs() - frontend.ClockOffsetNs(), 70'000'000);
+
+  frontend.Pause();
+  host.Advance(200'000'000);
+  EXPECT_EQ(frontend.NowNs(), 70'000'000);
+  frontend.Resume();
+  EXPECT_EQ(frontend.NowNs(), 70'000'000);
+  host.Advance(5'000'000);
+  EXPECT_EQ(frontend.NowNs(), 75'000'000);
+  // Waits keep to the clock that stopped: 30 ms of it from here.
+  const std::int64_t slept_from = host.NowNs();
+  frontend.WaitUntil(105'000'000, WaitCause::kWait);
+  EXPECT_EQ(host.NowNs() - slept_from, 30'000'000);
+  EXPECT_EQ(host.NowNs() - frontend.ClockOffsetNs(), frontend.NowNs());
 }
 
 // Opens silent audio that counts the source's calls, and waits for the first.
@@ -120,26 +152,17 @@ TEST(RealtimeFrontendTest, ForwardsTheAudioUntilClosed) {
   testing::internal::GetCapturedStderr();
 }
 
-TEST(RealtimeFrontendTest, APauseStopsTheClockAndTheAudioUntilResumed) {
+TEST(RealtimeFrontendTest, APauseStopsTheAudioUntilResumed) {
   Bare frontend;
   std::atomic<int> calls{0};
   testing::internal::CaptureStderr();
   OpenCountingAudio(frontend, calls);
   frontend.Pause();
-  const std::int64_t paused_at = frontend.NowNs();
   std::this_thread::sleep_for(20ms);  // a callback under way ends
   const int calls_paused = calls.load();
   std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(frontend.NowNs(), paused_at);
   EXPECT_EQ(calls.load(), calls_paused);
   frontend.Resume();
-  // The clock goes on from where it stopped, and waits keep to it.
-  EXPECT_LT(frontend.NowNs() - paused_at, 50'000'000);
-  const auto before = std::chrono::steady_clock::now();
-  frontend.WaitUntil(frontend.NowNs() + 30'000'000, WaitCause::kWait);
-  const auto waited = std::chrono::steady_clock::now() - before;
-  EXPECT_GE(waited, 29ms);
-  EXPECT_LT(waited, 150ms);
   for (int i = 0; i < 100 && calls.load() == calls_paused; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_GT(calls.load(), calls_paused);
   frontend.CloseAudio();

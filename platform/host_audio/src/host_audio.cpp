@@ -61,13 +61,12 @@ bool HostAudio::OpenDevice(const AudioFormat& format, const char* name) {
 
 void HostAudio::Open(const AudioFormat& format, AudioSource source) {
   Close();
+  // A machine without a sound card needs no host output, and its music
+  // need not be rendered at all.
+  if (NoSound()) return;
   source_ = std::move(source);
   static bool warned = false;
-  if (NoSound()) {
-    // A machine without a sound card needs no host output: the dummy
-    // driver below, without a word.
-    warned = true;
-  } else {
+  {
     QuietStderr quiet;
     subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     // A driver that lists no output device will not open one either.

@@ -20,7 +20,9 @@ class HostAudio {
 
   // Opens the device in exactly this format (buffers of about one 70 Hz
   // frame) and starts calling source from SDL's audio thread. Reopens when
-  // already open. On failure: a warning line, and nothing plays.
+  // already open. On failure: a warning line, and nothing plays. On a
+  // machine without sound (NoSound()) nothing opens and source is never
+  // called.
   void Open(const AudioFormat& format, AudioSource source);
   // While locked, the source is not called.
   void Lock();

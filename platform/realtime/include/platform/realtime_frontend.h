@@ -16,9 +16,19 @@ namespace machine {
 // The local time of day at a moment of the host's clock, to the hundredth.
 TimeOfDay LocalTimeOfDay(std::chrono::system_clock::time_point moment);
 
+// The host's monotonic clock, in nanoseconds; tests put a fake one in.
+class HostClock {
+ public:
+  virtual ~HostClock() = default;
+  virtual std::int64_t NowNs() = 0;
+  virtual void SleepUntil(std::int64_t t_ns) = 0;
+  // std::chrono::steady_clock; safe on any thread.
+  static HostClock& Steady();
+};
+
 class RealtimeFrontend : public Frontend {
  public:
-  RealtimeFrontend();
+  explicit RealtimeFrontend(HostClock& clock = HostClock::Steady());
   ~RealtimeFrontend() override;
 
   // Nanoseconds since the frontend was made, less the time spent paused.
@@ -34,6 +44,10 @@ class RealtimeFrontend : public Frontend {
  protected:
   // Blocks until NowNs() reaches t_ns.
   void SleepUntil(std::int64_t t_ns);
+  // The host clock reads this much more than NowNs() (paused: when
+  // resumed).
+  std::int64_t ClockOffsetNs() const { return start_ + paused_for_; }
+  HostClock& host_clock() const { return clock_; }
   // Stops the clock and the audio source; Resume starts both again where
   // they stopped.
   void Pause();
@@ -41,12 +55,11 @@ class RealtimeFrontend : public Frontend {
   bool paused() const { return paused_; }
 
  private:
-  using Clock = std::chrono::steady_clock;
-
-  Clock::time_point start_;
-  Clock::duration paused_for_{};  // before the current pause
+  HostClock& clock_;
+  std::int64_t start_;
+  std::int64_t paused_for_ = 0;  // before the current pause
   bool paused_ = false;
-  Clock::time_point paused_at_;
+  std::int64_t paused_at_ = 0;
   TimeOfDay start_time_;
   HostAudio audio_;
 };

@@ -18,6 +18,12 @@ enum class Scaling {
   kPixelPerfect,  // whole-number factors only, black borders
 };
 
+// What times the machine's refreshes in the window.
+enum class Pacing {
+  kClock,    // 70 Hz of the real clock; the display shows the newest picture
+  kDisplay,  // every k-th retrace of the display, k the whole number nearest rate / 70
+};
+
 // RGBA pixels, rows top to bottom, 4 bytes a pixel.
 struct WindowIcon {
   int width = 0;
@@ -34,11 +40,13 @@ struct WindowOptions {
   int height = 0;
   bool fullscreen = false;
   Scaling scaling = Scaling::kSharp;
+  Pacing pacing = Pacing::kClock;
   WindowIcon icon;  // none when empty; read when the window opens
 };
 
 // Adds the window's host options to a command line, applied to options:
-// --window WxH, --fullscreen, --scaling sharp|pixel-perfect.
+// --window WxH, --fullscreen, --scaling sharp|pixel-perfect,
+// --pacing clock|display.
 void AddWindowOptions(HostCommandLine& command_line, WindowOptions& options);
 
 // The window opens at the first refresh. Without a display the program ends
