@@ -14,8 +14,9 @@ namespace {
 
 using machine::KeyAction;
 
-// The key codes queued, as ReadKeyNoEcho hands them out.
-std::vector<int> TakeQueuedKeys() {
+// The key codes, queued, as ReadKeyNoEcho hands them out.
+std::vector<int> AsQueued(const std::vector<machine::DosKey>& keys) {
+  for (const machine::DosKey key : keys) machine::PushKey(key);
   std::vector<int> codes;
   while (machine::KeyQueued()) codes.push_back(machine::ReadKeyNoEcho());
   return codes;
@@ -80,9 +81,11 @@ TEST(WindowKeysTest, KeyDownGivesAnActionOrTheDosKey) {
                               std::to_string(c.modifiers) + (c.repeat ? " repeat" : "");
     // The show's keys (Esc quits, P pauses), or the dialog's.
     const bool show = c.escape_quits;
-    EXPECT_EQ(machine::HandleKeyDown(KeyDown(c.key, c.modifiers, c.repeat), show, show), c.action)
+    std::vector<machine::DosKey> keys;
+    EXPECT_EQ(machine::HandleKeyDown(KeyDown(c.key, c.modifiers, c.repeat), show, show, keys),
+              c.action)
         << label;
-    EXPECT_EQ(TakeQueuedKeys(), c.queued) << label;
+    EXPECT_EQ(AsQueued(keys), c.queued) << label;
   }
 }
 
@@ -105,8 +108,9 @@ TEST(WindowKeysTest, TextInputQueuesCodePage437Characters) {
   };
   machine::ResetMachine();
   for (const Case& c : cases) {
-    machine::HandleTextInput(c.utf8, c.pause_keys);
-    EXPECT_EQ(TakeQueuedKeys(), c.queued) << c.utf8;
+    std::vector<machine::DosKey> keys;
+    machine::HandleTextInput(c.utf8, c.pause_keys, keys);
+    EXPECT_EQ(AsQueued(keys), c.queued) << c.utf8;
   }
 }
 

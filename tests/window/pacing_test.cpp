@@ -55,8 +55,8 @@ class Simulation {
 
   // Refreshes begun before t.
   int RefreshesBefore(std::int64_t t) const {
-    return static_cast<int>(std::count_if(refreshes_.begin(), refreshes_.end(),
-                                          [t](std::int64_t r) { return r < t; }));
+    return static_cast<int>(
+        std::count_if(refreshes_.begin(), refreshes_.end(), [t](std::int64_t r) { return r < t; }));
   }
   // How many retraces in [from, to) showed each frame (on a display that
   // does not wait: how many presents), but the first and last frame, which
@@ -263,7 +263,8 @@ TEST(PacingTest, PresentsThatStopOrStartWaitingAreNoticed) {
     // presents as fast as they return.
     for (const Phase& p : c.display) {
       if (p.hz != 0) continue;
-      const std::int64_t from = p.from + kSecond, to = std::min<std::int64_t>(p.from + 3 * kSecond, 10 * kSecond);
+      const std::int64_t from = p.from + kSecond,
+                         to = std::min<std::int64_t>(p.from + 3 * kSecond, 10 * kSecond);
       EXPECT_LE(run.PresentsBetween(from, to), 2 * (70 + 10)) << c.name;
       const std::vector<int> times = run.TimesShown(from, to);
       EXPECT_EQ(std::count(times.begin(), times.end(), 0), 0) << c.name << ": a frame not shown";

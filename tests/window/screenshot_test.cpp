@@ -28,7 +28,7 @@ TEST(Screenshot, TextModeIsItsPictureInRgb) {
   TextPicture text;
   text.Update({TextMemory(), 0, 0, true}, VgaFont());
   test_support::ScratchFolder dir;
-  WriteScreenshot(dir / "text.png", text.picture());
+  WriteScreenshot(dir / "text.png", nullptr, DacState(), text.picture());
   const test_support::Png png = test_support::ReadPng(dir / "text.png");
   ASSERT_TRUE(png.valid);
   EXPECT_EQ(png.width, 720u);

@@ -9,7 +9,7 @@
 namespace machine {
 namespace {
 
-TEST(WindowOptions, SizeFullscreenAndScalingFromTheCommandLine) {
+TEST(WindowOptions, SizeFullscreenScalingAndPacingFromTheCommandLine) {
   SetProgramName("prog");
   struct Case {
     std::vector<std::string> arguments;
@@ -18,6 +18,7 @@ TEST(WindowOptions, SizeFullscreenAndScalingFromTheCommandLine) {
     bool fullscreen;
     Scaling scaling;
     std::string error;  // the first line on stderr
+    Pacing pacing = Pacing::kClock;
   } const cases[] = {
       {{"song.mod"}, -1, 0, 0, false, Scaling::kSharp, ""},
       {{"--window", "800x600", "song.mod"}, -1, 800, 600, false, Scaling::kSharp, ""},
@@ -64,6 +65,15 @@ TEST(WindowOptions, SizeFullscreenAndScalingFromTheCommandLine) {
        false,
        Scaling::kSharp,
        "prog: option '--fullscreen' takes no value"},
+      {{"--pacing", "display", "song.mod"}, -1, 0, 0, false, Scaling::kSharp, "", Pacing::kDisplay},
+      {{"--pacing=display", "--pacing=clock", "song.mod"}, -1, 0, 0, false, Scaling::kSharp, ""},
+      {{"--pacing", "vsync"},
+       2,
+       0,
+       0,
+       false,
+       Scaling::kSharp,
+       "prog: option '--pacing': expects one of clock, display"},
   };
   for (const Case& c : cases) {
     HostCommandLine command_line;
@@ -79,6 +89,7 @@ TEST(WindowOptions, SizeFullscreenAndScalingFromTheCommandLine) {
     EXPECT_EQ(options.height, c.height) << what;
     EXPECT_EQ(options.fullscreen, c.fullscreen) << what;
     EXPECT_EQ(options.scaling, c.scaling) << what;
+    EXPECT_EQ(options.pacing, c.pacing) << what;
   }
 }
 

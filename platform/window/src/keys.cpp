@@ -4,7 +4,6 @@
 #include <span>
 
 #include "platform/cp437.h"
-#include "platform/frontend.h"
 
 namespace machine {
 namespace {
@@ -51,18 +50,19 @@ constexpr KeyMapping<SDL_Keycode> kDosKeys[] = {
 
 }  // namespace
 
-KeyAction HandleKeyDown(const SDL_KeyboardEvent& key, bool escape_quits, bool pause_keys) {
+KeyAction HandleKeyDown(const SDL_KeyboardEvent& key, bool escape_quits, bool pause_keys,
+                        std::vector<DosKey>& keys) {
   const SDL_Keycode code = key.keysym.sym;
   if (code == SDLK_ESCAPE && escape_quits) return KeyAction::kQuit;
   const HostKey* host = FindHostKey(kHostKeys, key.keysym);
   if (!host && pause_keys) host = FindHostKey(kPauseKeys, key.keysym);
   if (host) return key.repeat ? KeyAction::kNone : host->action;
   if (code == SDLK_PAUSE) return KeyAction::kNone;
-  if (const DosKey* dos = FindDosKey<SDL_Keycode>(kDosKeys, code)) PushKey(*dos);
+  if (const DosKey* dos = FindDosKey<SDL_Keycode>(kDosKeys, code)) keys.push_back(*dos);
   return KeyAction::kNone;
 }
 
-void HandleTextInput(const char* utf8, bool pause_keys) {
+void HandleTextInput(const char* utf8, bool pause_keys, std::vector<DosKey>& keys) {
   if (pause_keys && (std::strcmp(utf8, "p") == 0 || std::strcmp(utf8, "P") == 0)) return;
   const auto* p = reinterpret_cast<const unsigned char*>(utf8);
   while (*p) {
@@ -72,7 +72,7 @@ void HandleTextInput(const char* utf8, bool pause_keys) {
     ++p;
     for (; more > 0 && (*p & 0xC0) == 0x80; --more, ++p) u = u << 6 | (*p & 0x3F);
     if (more > 0) continue;  // a broken sequence
-    if (const auto c = UnicodeToCp437(u)) PushKey(*c);
+    if (const auto c = UnicodeToCp437(u)) keys.push_back(CharacterKey(*c));
   }
 }
 

@@ -70,9 +70,9 @@ void RetraceTracker::Presented(std::int64_t returned) {
     return;
   }
   const std::int64_t period = retraces_.period;
-  const std::int64_t passed =
-      std::max<std::int64_t>(1, std::llround(static_cast<double>(returned - retraces_.time) /
-                                             static_cast<double>(period)));
+  const std::int64_t passed = std::max<std::int64_t>(
+      1,
+      std::llround(static_cast<double>(returned - retraces_.time) / static_cast<double>(period)));
   const std::int64_t index = retraces_.index + passed;
   if (std::abs(returned - retraces_.At(index)) > period / 4) {
     // Late (the thread was held up), or the display changed.

@@ -59,7 +59,7 @@ class RetraceTracker {
 
   bool can_wait_;
   State state_ = State::kTrial;
-  std::int64_t last_return_ = -1;  // none yet in this state
+  std::int64_t last_return_ = -1;   // none yet in this state
   std::vector<std::int64_t> gaps_;  // between returns: a trial's, or the latest
   std::int64_t trial_at_ = 0;
   Retraces retraces_;

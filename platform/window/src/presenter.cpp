@@ -309,15 +309,14 @@ void Presenter::PresentSoftware() {
   whole_ = false;
 }
 
-void Presenter::SetVsync(bool on) {
-  if (renderer_) SDL_RenderSetVSync(renderer_, on ? 1 : 0);
-}
-
 bool Presenter::fullscreen() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN; }
 
+namespace {
+// A still pointer hides after this long in a window.
+constexpr std::uint64_t kPointerIdleMs = 2000;
+}  // namespace
+
 bool PointerShows(bool fullscreen, std::uint64_t still_ms) {
-  // A still pointer hides after this long in a window.
-  constexpr std::uint64_t kPointerIdleMs = 2000;
   return !fullscreen && still_ms < kPointerIdleMs;
 }
 
@@ -326,6 +325,12 @@ void Presenter::UpdatePointer() {
   if (show == pointer_shown_) return;
   SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
   pointer_shown_ = show;
+}
+
+int Presenter::PointerTimeoutMs() const {
+  if (!pointer_shown_ || fullscreen()) return -1;
+  const std::uint64_t idle = SDL_GetTicks64() - pointer_moved_ms_;
+  return idle >= kPointerIdleMs ? 0 : static_cast<int>(kPointerIdleMs - idle);
 }
 
 void Presenter::ToggleFullscreen() {

@@ -43,17 +43,21 @@ class Presenter {
   bool Upload(const Picture& picture, Rows rows);
   bool Upload(const std::uint8_t* pixels, const Dac& dac);
   // Draws what changed since the last present and shows it; accelerated
-  // with vsync on, this blocks until the host's next vertical retrace.
+  // (vsync on), this may block until the host's next vertical retrace.
   void Present();
+  // Whether presents can wait for the host's retraces: accelerated.
+  bool can_wait() const { return renderer_ != nullptr; }
   // The next Present draws the whole window (after an expose, a resize).
   void Invalidate() { whole_ = true; }
-  void SetVsync(bool on);
   void ToggleFullscreen();
   bool fullscreen() const;
   // The pointer is hidden in fullscreen, and in a window once it has not
   // moved for a while (on the host's clock: also while paused).
   void PointerMoved() { pointer_moved_ms_ = SDL_GetTicks64(); }
   void UpdatePointer();
+  // Milliseconds until UpdatePointer would hide the pointer; -1 when it
+  // will not.
+  int PointerTimeoutMs() const;
   SDL_Window* window() const { return window_; }
 
  private:

@@ -24,10 +24,10 @@ std::filesystem::path FreeScreenshotPath(const std::filesystem::path& folder,
                            "-9999.png is taken");
 }
 
-void WriteScreenshot(const std::filesystem::path& path, const Picture& text) {
-  if (VideoMode() == kModeGraphics) {
-    WriteGraphicsPng(path, {GraphicsMemory(), static_cast<std::size_t>(kGraphicsBytes)},
-                     DacState());
+void WriteScreenshot(const std::filesystem::path& path, const std::uint8_t* graphics,
+                     const Dac& dac, const Picture& text) {
+  if (graphics) {
+    WriteGraphicsPng(path, {graphics, static_cast<std::size_t>(kGraphicsBytes)}, dac);
   } else {
     WriteRgbPng(path, text.width, text.height, text.rgb, kTextAspect);
   }

@@ -3,6 +3,7 @@
 // pixel shape that shows it at 4:3.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -15,8 +16,10 @@ namespace machine {
 std::filesystem::path FreeScreenshotPath(const std::filesystem::path& folder,
                                          const std::string& prefix);
 
-// Writes what the screen shows to path (text mode: the picture as shown).
+// Writes what the screen shows to path: mode 13h's pixels with the DAC's
+// colours, or without pixels the text picture as shown.
 // Throws std::runtime_error "cannot write PATH: REASON".
-void WriteScreenshot(const std::filesystem::path& path, const Picture& text);
+void WriteScreenshot(const std::filesystem::path& path, const std::uint8_t* graphics,
+                     const Dac& dac, const Picture& text);
 
 }  // namespace machine
