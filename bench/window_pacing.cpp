@@ -3,24 +3,32 @@
 // CPU share (audio thread included) and the spacing of the frame ends, by
 // presenter: the CPU scaler into the window (the default on a display that
 // tells no refresh rate or has no GPU), SDL's software renderer, its OpenGL
-// renderer. The renderers present on vsync where presents block. Needs
+// renderer. The renderers present on vsync where presents block. Parts of
+// the show on simulated displays (window_pacing_display.h) report their
+// length and the pictures shown; a paused window its CPU share. Needs
 // DISPLAY, e.g. under xvfb-run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "demo/parts.h"
 #include "demo/show.h"
 #include "platform/files.h"
 #include "platform/frontend.h"
 #include "platform/run.h"
 #include "platform/window.h"
 #include "scaler.h"
+#include "window_pacing_display.h"
 
 namespace {
 
@@ -45,8 +53,8 @@ void UseRenderer(int renderer) {
 // The window frontend, with the time of every frame end noted.
 class FrameTimes final : public machine::Frontend {
  public:
-  explicit FrameTimes(std::vector<std::int64_t>& ends)
-      : window_(machine::MakeWindowFrontend({})), ends_(ends) {}
+  explicit FrameTimes(std::vector<std::int64_t>& ends, const machine::WindowOptions& options = {})
+      : window_(machine::MakeWindowFrontend(options)), ends_(ends) {}
   std::int64_t NowNs() override { return window_->NowNs(); }
   std::int64_t LastRefreshNs() override { return window_->LastRefreshNs(); }
   void WaitNextRefresh(machine::WaitCause cause) override {
@@ -174,6 +182,97 @@ void BM_PacedShow(benchmark::State& state) {
   Report(state, ends, cpu, wall);
 }
 
+// A part of the show (or all of it, part -1) on a simulated display that
+// reports one rate and whose presents wait at another (0 and 0: Xvfb as it
+// is, no rate, the CPU scaler), paced by the clock (0) or the display (1).
+// The length in seconds, the frames (frame ends), the presents and the new
+// pictures among them.
+void BM_PartOnDisplay(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("needs a display (DISPLAY is not set; try xvfb-run)");
+    return;
+  }
+  const int part = static_cast<int>(state.range(0));
+  const double reported = static_cast<double>(state.range(1));
+  const double waits = static_cast<double>(state.range(2));
+  machine::WindowOptions options;
+  options.pacing = state.range(3) ? machine::Pacing::kDisplay : machine::Pacing::kClock;
+  // SDL's software renderer presents as a GPU's would, on the simulated vsync.
+  UseRenderer(reported > 0 ? 1 : 0);
+  std::vector<std::int64_t> ends;
+  double cpu = 0, wall = 0;
+  simulated_display::Counts counts;
+  for (auto _ : state) {
+    machine::ResetMachine();
+    machine::SetHostFolders(machine::DefaultHostFolders());
+    simulated_display::Simulate(reported, waits);
+    const demo::Part* only = part < 0 ? nullptr : &demo::Parts()[static_cast<std::size_t>(part)];
+    std::int64_t start = 0, end = 0;
+    const double cpu_start = CpuSeconds();
+    const int code = machine::RunProgram(std::make_unique<FrameTimes>(ends, options), [&] {
+      start = machine::CurrentFrontend().NowNs();
+      const int result = demo::Bumpshow({"default.mod"}, only);
+      end = machine::CurrentFrontend().NowNs();
+      return result;
+    });
+    cpu += CpuSeconds() - cpu_start;
+    wall += static_cast<double>(end - start) / 1e9;
+    counts = simulated_display::Read();
+    simulated_display::Simulate(0, 0);
+    if (code != 0) state.SkipWithError("the show failed");
+    machine::ResetMachine();
+  }
+  state.SetLabel(part < 0 ? "show" : std::string(demo::Parts()[static_cast<std::size_t>(part)].name));
+  state.counters["seconds"] = wall;
+  state.counters["frames"] = static_cast<double>(ends.size());
+  state.counters["presents"] = static_cast<double>(counts.presents);
+  state.counters["pictures"] = static_cast<double>(counts.pictures);
+  state.counters["pictures_per_s"] = static_cast<double>(counts.pictures) / wall;
+  state.counters["cpu_percent"] = 100.0 * cpu / wall;
+}
+
+// The window paused for five seconds: the process's CPU share meanwhile.
+void BM_PausedWindow(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("needs a display (DISPLAY is not set; try xvfb-run)");
+    return;
+  }
+  UseRenderer(static_cast<int>(state.range(0)));
+  double cpu = 0;
+  for (auto _ : state) {
+    machine::ResetMachine();
+    std::vector<std::int64_t> ends;
+    machine::InstallFrontend(std::make_unique<FrameTimes>(ends));
+    machine::SetVideoMode(machine::kModeGraphics);
+    machine::FrameEnd();  // opens the window
+    // Pauses from another thread as the Pause key does, and goes on after
+    // five seconds; the program's thread waits in its frame end meanwhile.
+    auto press_pause = [] {
+      SDL_Event event{};
+      event.type = SDL_KEYDOWN;
+      event.key.state = SDL_PRESSED;
+      event.key.keysym.sym = SDLK_PAUSE;
+      SDL_PushEvent(&event);
+    };
+    std::thread keys([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      press_pause();
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const double before = CpuSeconds();
+      std::this_thread::sleep_for(std::chrono::seconds(5));
+      cpu += CpuSeconds() - before;
+      press_pause();
+    });
+    for (int frame = 0; frame < 70 * 7; ++frame) {
+      Draw(machine::kModeGraphics, frame);
+      machine::FrameEnd();
+    }
+    keys.join();
+    machine::ResetMachine();
+  }
+  state.counters["cpu_percent"] = 100.0 * cpu / 5.0 / static_cast<double>(state.iterations());
+}
+
 // One frame of mode 13h scaled sharp into a window of that size, every row.
 void BM_ScaleFrame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
@@ -206,5 +305,26 @@ BENCHMARK(BM_PacedWindow)
     ->UseRealTime();
 
 BENCHMARK(BM_PacedShow)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The orbiting discs (21.4 s at 70 Hz) and the whole show on Xvfb as it is,
+// on a 60 Hz and a 165 Hz display, on one that reports 60 Hz and waits at
+// 144 Hz, and paced by the display.
+constexpr int kOrbit = 4;
+BENCHMARK(BM_PartOnDisplay)
+    ->ArgNames({"part", "hz", "waits_hz", "by_display"})
+    ->Args({kOrbit, 0, 0, 0})
+    ->Args({kOrbit, 60, 60, 0})
+    ->Args({kOrbit, 165, 165, 0})
+    ->Args({kOrbit, 60, 144, 0})
+    ->Args({kOrbit, 60, 60, 1})
+    ->Args({kOrbit, 165, 165, 1})
+    ->Args({-1, 60, 60, 0})
+    ->Args({-1, 165, 165, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// The CPU scaler, SDL's software renderer.
+BENCHMARK(BM_PausedWindow)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
