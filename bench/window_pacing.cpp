@@ -222,7 +222,8 @@ void BM_PartOnDisplay(benchmark::State& state) {
     if (code != 0) state.SkipWithError("the show failed");
     machine::ResetMachine();
   }
-  state.SetLabel(part < 0 ? "show" : std::string(demo::Parts()[static_cast<std::size_t>(part)].name));
+  state.SetLabel(part < 0 ? "show"
+                          : std::string(demo::Parts()[static_cast<std::size_t>(part)].name));
   state.counters["seconds"] = wall;
   state.counters["frames"] = static_cast<double>(ends.size());
   state.counters["presents"] = static_cast<double>(counts.presents);
@@ -325,6 +326,10 @@ BENCHMARK(BM_PartOnDisplay)
     ->UseRealTime();
 
 // The CPU scaler, SDL's software renderer.
-BENCHMARK(BM_PausedWindow)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PausedWindow)
+    ->DenseRange(0, 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
