@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
+# package_test.sh BUILD SOURCE
 # The package and an installation as a user gets them, from the build folder
-# given: the .deb's name, dependencies and contents, lintian, the man pages,
-# the desktop entry and the metainfo; then an installation under another
-# prefix (with DESTDIR), whose capture tool, run from an empty folder by a
-# user without a configuration, must find the light scene's pictures.
+# given: the .deb's section, dependencies and contents, lintian, the man
+# pages, the desktop entries and the metainfo; then an installation under another prefix (with
+# DESTDIR), whose capture tool, run from an empty folder by a user without a
+# configuration, must find the light scene's pictures and the font.
 set -euo pipefail
 build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -19,6 +21,7 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpac
   fail "cpack: $(cat "$work/cpack")"
 [ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
 
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "Section: $(dpkg-deb -f "$deb" Section)"
 # Depends: the linked libraries through shlibdeps; the font is the package's
 # own.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -34,16 +37,23 @@ icons=()
 for size in 16 22 24 32 48 64 128 256; do
   icons+=("usr/share/icons/hicolor/${size}x$size/apps/bumpshow.png")
 done
-for file in usr/bin/bumpshow usr/bin/sndconf usr/bin/bumpshow-capture \
+id=io.github.bumpshow.bumpshow
+for file in usr/games/bumpshow usr/games/sndconf usr/games/bumpshow-capture \
   usr/share/bumpshow/{image.vsp,lamp.vsp,clog.bmp,default.mod,MIDAS.CFG,default8x16.psf.gz} \
   usr/share/man/man6/bumpshow.6.gz usr/share/man/man6/sndconf.6.gz \
-  usr/share/man/man1/bumpshow-capture.1.gz \
-  usr/share/applications/bumpshow.desktop \
-  usr/share/metainfo/io.github.bumpshow.bumpshow.metainfo.xml \
+  usr/share/man/man1/bumpshow-capture.1.gz usr/share/man/man5/midas.cfg.5.gz \
+  usr/share/applications/$id.desktop usr/share/applications/io.github.bumpshow.sndconf.desktop \
+  usr/share/metainfo/$id.metainfo.xml \
   usr/share/doc/bumpshow/copyright usr/share/doc/bumpshow/changelog.gz \
-  usr/share/doc/bumpshow/README.md usr/share/doc/bumpshow/doc/show.png "${icons[@]}"; do
+  usr/share/doc/bumpshow/README.md.gz usr/share/doc/bumpshow/show.png "${icons[@]}"; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
+[ ! -e "$root/usr/bin" ] || fail "the package has /usr/bin: $(ls "$root/usr/bin")"
+# The README's pictures are beside it.
+zcat "$root/usr/share/doc/bumpshow/README.md.gz" | grep -o '](.*\.png)' | tr -d '()]' |
+  while read -r picture; do
+    [ -f "$root/usr/share/doc/bumpshow/$picture" ] || fail "the README shows a missing $picture"
+  done
 # Each icon is a PNG of the size its folder names (IHDR width and height).
 for icon in "${icons[@]}"; do
   size=${icon#usr/share/icons/hicolor/}
@@ -55,22 +65,45 @@ done
 # The default configuration detects the card at start, 44100 Hz.
 [ "$(od -An -tx1 "$root/usr/share/bumpshow/MIDAS.CFG" | tr -d ' \n')" = ffffffffffffffffffff44ac0000 ] ||
   fail "the default MIDAS.CFG is not the detecting one"
-"$root/usr/bin/bumpshow" --version | grep -qx "bumpshow $version" || fail "bumpshow --version"
+"$root/usr/games/bumpshow" --version | grep -qx "bumpshow $version" || fail "bumpshow --version"
 
-lintian --fail-on error "$deb" 2>/dev/null >"$work/lintian" || fail "lintian: $(cat "$work/lintian")"
+# Not even the pedantic or informational tags.
+lintian --pedantic --display-info "$deb" 2>/dev/null >"$work/lintian" || fail "lintian: $(cat "$work/lintian")"
+[ ! -s "$work/lintian" ] || fail "lintian: $(cat "$work/lintian")"
 
+# The pages: no warnings, the version and their sections.
 for page in "$root"/usr/share/man/man*/*.gz; do
+  name=$(basename "$page")
   MANWIDTH=80 man --warnings -l "$page" >"$work/page" 2>"$work/warnings" || fail "man -l $page"
-  [ ! -s "$work/warnings" ] || fail "$(basename "$page"): $(cat "$work/warnings")"
-  for section in NAME SYNOPSIS DESCRIPTION OPTIONS; do
-    grep -q "^$section" "$work/page" || fail "$(basename "$page") has no $section"
+  [ ! -s "$work/warnings" ] || fail "$name: $(cat "$work/warnings")"
+  grep -q "^bumpshow $version " "$work/page" || fail "$name does not say version $version"
+  sections=(NAME DESCRIPTION FILES)
+  program=${name%.[0-9].gz}
+  [ "$program" = midas.cfg ] || sections+=(SYNOPSIS OPTIONS ENVIRONMENT "EXIT STATUS")
+  for section in "${sections[@]}"; do
+    grep -q "^$section" "$work/page" || fail "$name has no $section"
   done
 done
-desktop-file-validate "$root/usr/share/applications/bumpshow.desktop" || fail "desktop entry"
-grep -qx 'Exec=bumpshow default.mod' "$root/usr/share/applications/bumpshow.desktop" ||
-  fail "the desktop entry does not start the default module"
-appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.bumpshow.bumpshow.metainfo.xml" \
-  >"$work/appstream" || fail "metainfo: $(cat "$work/appstream")"
+
+for entry in "$root"/usr/share/applications/*.desktop; do
+  desktop-file-validate "$entry" || fail "$(basename "$entry")"
+done
+grep -qx 'Exec=bumpshow default.mod' "$root/usr/share/applications/$id.desktop" ||
+  fail "the show's desktop entry does not start the default module"
+grep -qx 'Terminal=true' "$root/usr/share/applications/io.github.bumpshow.sndconf.desktop" ||
+  fail "the setup's desktop entry does not ask for a terminal"
+metainfo=$root/usr/share/metainfo/$id.metainfo.xml
+grep -q "<release version=\"$version\" date=\"[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\"" "$metainfo" ||
+  fail "the metainfo has no release $version"
+# With a screenshot URL the same metainfo carries the picture, escaped.
+url='https://example.org/bumpshow/doc/show.png?raw=1&v=2'
+cmake -DMETAINFO_IN="$source/dist/$id.metainfo.xml.in" -DMETAINFO_OUT="$work/shot.xml" \
+  -DMETAINFO_VERSION="$version" -DMETAINFO_DATE=2026-12-23 -DMETAINFO_SCREENSHOT_URL="$url" \
+  -P "$source/dist/metainfo.cmake"
+grep -qF "<image>${url//&/&amp;}</image>" "$work/shot.xml" || fail "no screenshot at $url"
+for file in "$metainfo" "$work/shot.xml"; do
+  appstreamcli validate --no-net "$file" >"$work/appstream" || fail "metainfo: $(cat "$work/appstream")"
+done
 
 # An installation under another prefix, started from an empty folder by a
 # user with an empty home: its frames equal those made in the build's run
