@@ -2,9 +2,10 @@
 # package_test.sh BUILD SOURCE
 # The package and an installation as a user gets them, from the build folder
 # given: the .deb's section, dependencies and contents, lintian, the man
-# pages, the desktop entries and the metainfo; then an installation under another prefix (with
-# DESTDIR), whose capture tool, run from an empty folder by a user without a
-# configuration, must find the light scene's pictures and the font.
+# pages, the desktop entries, the metainfo and the bash completion; then an
+# installation under another prefix (with DESTDIR), whose capture tool, run
+# from an empty folder by a user without a configuration, must find the light
+# scene's pictures and the font.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
@@ -38,12 +39,14 @@ for size in 16 22 24 32 48 64 128 256; do
   icons+=("usr/share/icons/hicolor/${size}x$size/apps/bumpshow.png")
 done
 id=io.github.bumpshow.bumpshow
+completions=usr/share/bash-completion/completions
 for file in usr/games/bumpshow usr/games/sndconf usr/games/bumpshow-capture \
   usr/share/bumpshow/{image.vsp,lamp.vsp,clog.bmp,default.mod,MIDAS.CFG,default8x16.psf.gz} \
   usr/share/man/man6/bumpshow.6.gz usr/share/man/man6/sndconf.6.gz \
   usr/share/man/man1/bumpshow-capture.1.gz usr/share/man/man5/midas.cfg.5.gz \
   usr/share/applications/$id.desktop usr/share/applications/io.github.bumpshow.sndconf.desktop \
   usr/share/metainfo/$id.metainfo.xml \
+  $completions/bumpshow $completions/sndconf $completions/bumpshow-capture \
   usr/share/doc/bumpshow/copyright usr/share/doc/bumpshow/changelog.gz \
   usr/share/doc/bumpshow/README.md.gz usr/share/doc/bumpshow/show.png "${icons[@]}"; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
@@ -104,6 +107,35 @@ grep -qF "<image>${url//&/&amp;}</image>" "$work/shot.xml" || fail "no screensho
 for file in "$metainfo" "$work/shot.xml"; do
   appstreamcli validate --no-net "$file" >"$work/appstream" || fail "metainfo: $(cat "$work/appstream")"
 done
+
+# The completion, loaded by each program's name as bash-completion loads it:
+# "words (shell words, '' the empty one)|what the last one completes to".
+complete_words() {
+  bash -c '
+    source "$0" || exit 1
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    spec=$(complete -p "$1") || exit 1
+    function=${spec#* -F }
+    function=${function%% *}
+    "$function" "$1" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    [ ${#COMPREPLY[@]} -eq 0 ] || printf "%s\n" "${COMPREPLY[@]}"' "$root/$completions/$1" "$@" | sort | tr '\n' ' '
+}
+mkdir -p "$work/files/sub" && touch "$work/files/song.mod"
+while IFS='|' read -r words want; do
+  got=$(cd "$work/files" && eval "complete_words $words")
+  [ "$got" = "$want" ] || fail "completing '$words': '$got', not '$want'"
+done <<'EOF_CASES'
+bumpshow --on|--only 
+bumpshow --only pl|plasma 
+bumpshow-capture --only = c|cloud credits 
+sndconf --on|
+sndconf -c s|song.mod sub 
+bumpshow-capture --out s|sub 
+bumpshow --window ''|
+bumpshow -- --o|
+bumpshow-capture s|song.mod sub 
+EOF_CASES
 
 # An installation under another prefix, started from an empty folder by a
 # user with an empty home: its frames equal those made in the build's run
