@@ -137,9 +137,10 @@ bumpshow -- --o|
 bumpshow-capture s|song.mod sub 
 EOF_CASES
 
-# An installation under another prefix, started from an empty folder by a
-# user with an empty home: its frames equal those made in the build's run
-# folder, which holds the pictures, the module and MIDAS.CFG.
+# An installation under another prefix and the unpacked package (programs in
+# games/, beside share/), each started from an empty folder by a user with an
+# empty home: their frames equal those made in the build's run folder, which
+# holds the pictures, the module and MIDAS.CFG.
 DESTDIR=$work/dest cmake --install "$build" --prefix /opt/bumpshow >/dev/null
 mkdir "$work/empty" "$work/home"
 capture() {
@@ -154,8 +155,11 @@ unset BUMPSHOW_DATA_DIR
   export HOME=$work/home
   unset XDG_CONFIG_HOME
   capture "$work/dest/opt/bumpshow/bin/bumpshow-capture" installed
+  capture "$root/usr/games/bumpshow-capture" packaged
 )
-cmp -s "$work/reference.crc" "$work/installed.crc" || fail "the installed show differs from the build's"
+for run in installed packaged; do
+  cmp -s "$work/reference.crc" "$work/$run.crc" || fail "the $run show differs from the build's"
+done
 left=$(find "$work/empty" "$work/home" -mindepth 1)
 [ -z "$left" ] || fail "the run left files in its folder or home: $left"
 
