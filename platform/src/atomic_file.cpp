@@ -184,7 +184,7 @@ int WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byte
   }
 }
 
-TemporaryFolder::TemporaryFolder(const fs::path& destination) {
+TemporaryFolder::TemporaryFolder(const fs::path& destination) : destination_(destination) {
   int error = EEXIST;
   for (unsigned attempt = 0; error == EEXIST && attempt < kMaxAttempts; ++attempt) {
     path_ = TemporaryName(destination, host::ProcessId(), temporary_counter++);
@@ -196,6 +196,12 @@ TemporaryFolder::TemporaryFolder(const fs::path& destination) {
 TemporaryFolder::~TemporaryFolder() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
+}
+
+std::string TemporaryFolder::Commit(const fs::path& file) const {
+  const int error = host::ReplaceWith(file, destination_);
+  if (error == 0) return {};
+  return "cannot write " + destination_.string() + ": " + std::strerror(error);
 }
 
 void RemoveLeftovers(const fs::path& folder, std::string_view destination) {

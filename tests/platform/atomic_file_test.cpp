@@ -212,11 +212,17 @@ TEST_F(AtomicFileTest, ATemporaryFolderIsPrivateAndGoesWithItsContents) {
     EXPECT_EQ(made.filename().string().rfind(prefix, 0), 0u) << made;
     EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all);
     WriteBytes(made / "piece", {1});
+    WriteBytes(made / "video", {1, 2, 3});
     // Its own process is running: not a leftover.
     machine::RemoveLeftovers(dir_.path());
     EXPECT_TRUE(fs::exists(made / "piece"));
+    EXPECT_EQ(folder.Commit(made / "video"), "");
+    EXPECT_EQ(folder.Commit(made / "missing"),
+              "cannot write " + destination.string() + ": No such file or directory");
   }
   EXPECT_FALSE(fs::exists(made));
+  EXPECT_EQ(ReadBytes(destination), (Bytes{1, 2, 3}));
+  EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"show.mkv"});
   EXPECT_THROW(machine::TemporaryFolder(dir_ / "no-such-folder" / "show.mkv"), std::system_error);
 }
 

@@ -87,8 +87,10 @@ int WriteFileAtomically(const std::filesystem::path& path, std::span<const std::
                         WriteOptions options = {});
 
 // A private folder (rights 0700) for the temporary files of one output,
-// named like that output's temporary file and made new. It is removed with
-// everything in it when the object goes.
+// named like that output's temporary file and made new, beside it. A file
+// made in it (by a library that writes to a path of its own) becomes the
+// output by Commit. The folder is removed with everything in it when the
+// object goes.
 class TemporaryFolder {
  public:
   // Throws std::system_error "cannot write DESTINATION: REASON".
@@ -99,7 +101,12 @@ class TemporaryFolder {
 
   const std::filesystem::path& path() const { return path_; }
 
+  // Renames the complete file (in this folder) over the destination; returns
+  // "cannot write DESTINATION: REASON", or empty.
+  std::string Commit(const std::filesystem::path& file) const;
+
  private:
+  std::filesystem::path destination_;
   std::filesystem::path path_;
 };
 
