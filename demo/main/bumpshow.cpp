@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
   machine::SetNoSound(settings.no_sound);
   machine::HostAudio::UseDevice(settings.audio_device);
   settings.window.icon = {icon::kSize, icon::kSize, icon::kRgba};
-  return machine::RunProgram(machine::MakeWindowFrontend(settings.window),
-                             [&] { return demo::Bumpshow(arguments, settings.only); });
+  return machine::RunProgram(machine::MakeWindowFrontend(settings.window), [&] {
+    return settings.from != nullptr
+               ? demo::Bumpshow(arguments, settings.from, demo::PartRun::kToTheEnd)
+               : demo::Bumpshow(arguments, settings.only);
+  });
 }

@@ -13,7 +13,16 @@ machine::HostCommandLine CommandLine(Settings& settings) {
       machine::ConfigFileOption(settings.folders),
       machine::ChoiceOption("only", "NAME", "run one part of the show on its own",
                             demo::PartNames(),
-                            [&settings](std::size_t i) { settings.only = &demo::Parts()[i]; }),
+                            [&settings](std::size_t i) {
+                              settings.only = &demo::Parts()[i];
+                              settings.from = nullptr;
+                            }),
+      machine::ChoiceOption("from", "NAME", "start the show at that part and play it to the end",
+                            demo::PartNames(),
+                            [&settings](std::size_t i) {
+                              settings.from = &demo::Parts()[i];
+                              settings.only = nullptr;
+                            }),
       {"nosound", 0, "", "the No Sound card, whatever MIDAS.CFG says",
        [&settings](std::string_view, std::string&) {
          settings.no_sound = true;

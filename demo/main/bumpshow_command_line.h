@@ -12,7 +12,8 @@ namespace bumpshow {
 
 struct Settings {
   machine::HostFolders folders = machine::DefaultHostFolders();
-  const demo::Part* only = nullptr;  // the full show when none
+  const demo::Part* only = nullptr;  // the full show when neither
+  const demo::Part* from = nullptr;  // the show from there to the end
   bool no_sound = false;
   std::string audio_device;  // the host's default when empty
   bool list_audio_devices = false;

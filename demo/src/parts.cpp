@@ -23,15 +23,15 @@ void Alone(LightScene&) {
 }
 
 constexpr Part kParts[] = {
-    {"spiral", nullptr, Alone<RunParticleSpiral>, 4286},
-    {"light", nullptr, RunLightPhase, 10714},
-    {"discs", screen::SetMode13h, Alone<RunBlurredDiscs>, 14286},
-    {"object", screen::SetMode13h, Alone<RunRotatingObject>, 21014},
-    {"orbit", screen::SetMode13h, Alone<RunOrbitingDiscs>, 21443},
-    {"splats", screen::SetMode13h, Alone<RunColourSplats>, 14300},
-    {"plasma", screen::SetMode13h, Alone<RunSinePlasma>, 4300},
-    {"cloud", screen::SetMode13h, Alone<RunPointCloudZoom>, 7643},
-    {"credits", nullptr, Alone<RunCreditsScreen>, 9260},
+    {"spiral", nullptr, Alone<RunParticleSpiral>, 4286, "spiralling particle cloud"},
+    {"light", nullptr, RunLightPhase, 10714, "bump-mapped light scene, then the still picture"},
+    {"discs", screen::SetMode13h, Alone<RunBlurredDiscs>, 14286, "blurred discs"},
+    {"object", screen::SetMode13h, Alone<RunRotatingObject>, 21014, "rotating shaded object"},
+    {"orbit", screen::SetMode13h, Alone<RunOrbitingDiscs>, 21443, "orbiting discs"},
+    {"splats", screen::SetMode13h, Alone<RunColourSplats>, 14300, "colour splats"},
+    {"plasma", screen::SetMode13h, Alone<RunSinePlasma>, 4300, "sine plasma"},
+    {"cloud", screen::SetMode13h, Alone<RunPointCloudZoom>, 7643, "zooming point cloud"},
+    {"credits", nullptr, Alone<RunCreditsScreen>, 9260, "credits screen"},
 };
 
 }  // namespace
@@ -59,9 +59,19 @@ std::string PartNameList() {
   return list;
 }
 
-std::int64_t ShowLengthMs() {
-  return std::accumulate(std::begin(kParts), std::end(kParts), std::int64_t{0},
-                         [](std::int64_t sum, const Part& part) { return sum + part.length_ms; });
+std::span<const Part> PartsOfRun(const Part* part, PartRun run) {
+  const std::span<const Part> all = kParts;
+  if (part == nullptr) return all;
+  return all.subspan(static_cast<std::size_t>(part - all.data()),
+                     run == PartRun::kAlone ? 1 : std::dynamic_extent);
 }
+
+std::int64_t RunLengthMs(const Part* part, PartRun run) {
+  const std::span<const Part> parts = PartsOfRun(part, run);
+  return std::accumulate(parts.begin(), parts.end(), std::int64_t{0},
+                         [](std::int64_t sum, const Part& p) { return sum + p.length_ms; });
+}
+
+std::int64_t ShowLengthMs() { return RunLengthMs(nullptr, PartRun::kAlone); }
 
 }  // namespace demo

@@ -32,7 +32,7 @@ void RunPart(const Part& part, LightScene& light) {
 
 }  // namespace
 
-int Bumpshow(const std::vector<std::string>& arguments, const Part* only) {
+int Bumpshow(const std::vector<std::string>& arguments, const Part* part, PartRun run) {
   QuitScreen quit_screen;
   LightScene light;
   screen::SetMode13h();
@@ -55,11 +55,7 @@ int Bumpshow(const std::vector<std::string>& arguments, const Part* only) {
 
   soundcfg::Music music(kConfigFile, arguments[0]);
 
-  if (only != nullptr) {
-    RunPart(*only, light);
-  } else {
-    for (const Part& part : Parts()) RunPart(part, light);
-  }
+  for (const Part& p : PartsOfRun(part, run)) RunPart(p, light);
 
   music.End();
   screen::SetTextMode();

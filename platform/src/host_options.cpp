@@ -187,6 +187,19 @@ HostOption ChoiceOption(std::string_view long_name, std::string_view value_name,
           }};
 }
 
+std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text) {
+  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+  int fields[3];
+  for (int i = 0; i < 3; ++i) {
+    const char tens = text[i * 3];
+    const char ones = text[i * 3 + 1];
+    if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return std::nullopt;
+    fields[i] = (tens - '0') * 10 + (ones - '0');
+  }
+  if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return std::nullopt;
+  return TimeOfDay{fields[0], fields[1], fields[2], 0};
+}
+
 std::optional<Size> ParseSize(std::string_view text, int least, int most) {
   const std::size_t x = text.find('x');
   if (x == std::string_view::npos) return std::nullopt;

@@ -66,6 +66,7 @@ const Program kBumpshow{"bumpshow", [](const std::vector<std::string>& arguments
                           parsed.settings = Fields()
                                                 .Add("config", s.folders.config_file.string())
                                                 .Add("only", PartName(s.only))
+                                                .Add("from", PartName(s.from))
                                                 .Flag("nosound", s.no_sound)
                                                 .Add("audio", s.audio_device)
                                                 .Flag("list", s.list_audio_devices)
@@ -97,6 +98,7 @@ const Program kCapture{
                        ? ""
                        : std::to_string(o.first_frame) + "-" + std::to_string(o.last_frame))
               .Add("only", PartName(o.only))
+              .Add("from", PartName(o.from))
               .Add("time", std::string(time) == "12:00:00" ? "" : time)
               .Add("wav", o.wav)
               .Add("checksums", o.checksums)
@@ -205,6 +207,9 @@ TEST(CommandLineTest, EachProgramsOwnOptions) {
        {"--only", "plasma", "--nosound", "--audio-device", "Speakers", "x.mod"},
        "only=plasma nosound audio=Speakers|x.mod"},
       {kBumpshow, {"--list-audio-devices"}, "list|"},
+      // The later of --only and --from wins.
+      {kBumpshow, {"--only", "plasma", "--from", "cloud", "x.mod"}, "from=cloud|x.mod"},
+      {kCapture, {"--from", "cloud", "--only", "orbit", "x.mod"}, "only=orbit|x.mod"},
       {kBumpshow,
        {"--window=800x600", "--fullscreen", "--scaling", "pixel-perfect", "x.mod"},
        "window=800x600 fullscreen pixel-perfect|x.mod"},

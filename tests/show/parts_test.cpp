@@ -45,6 +45,30 @@ TEST_F(PartsTest, EachPartRunsAloneForItsLength) {
   EXPECT_EQ(demo::ShowLengthMs(), total);
 }
 
+TEST_F(PartsTest, AStartAtAPartPlaysItAndEveryLaterPart) {
+  // A part that starts between two refreshes waits for the next one.
+  constexpr double kRefreshMs = 1000.0 / machine::kRefreshHz;
+  for (const char* name : {"cloud", "credits"}) {
+    const demo::Part* part = demo::FindPart(name);
+    const std::span<const demo::Part> run = demo::PartsOfRun(part, demo::PartRun::kToTheEnd);
+    EXPECT_EQ(&run.front(), part) << name;
+    EXPECT_EQ(&run.back(), &demo::Parts().back()) << name;
+    machine::ResetMachine();
+    double elapsed = -1;
+    const int code = machine::RunProgram(std::make_unique<machine::VirtualFrontend>(), [&] {
+      const int result = demo::Bumpshow({"tiny.mod"}, part, demo::PartRun::kToTheEnd);
+      elapsed = machine::ElapsedMilliseconds();
+      return result;
+    });
+    EXPECT_EQ(code, 0) << name;
+    EXPECT_NEAR(elapsed, demo::RunLengthMs(part, demo::PartRun::kToTheEnd),
+                kRefreshMs * static_cast<double>(run.size()))
+        << name;
+  }
+  EXPECT_EQ(demo::RunLengthMs(demo::FindPart("cloud"), demo::PartRun::kToTheEnd),
+            demo::FindPart("cloud")->length_ms + demo::FindPart("credits")->length_ms);
+}
+
 TEST(PartNamesTest, UnknownNamesFindNoPart) {
   for (const char* name : {"", "Spiral", "spiral ", "nothing"}) {
     EXPECT_EQ(demo::FindPart(name), nullptr) << name;

@@ -1,16 +1,18 @@
-// The page in Debian's chromium, headless: the check page against the native
-// capture, and the play page started by a click and ended by Esc.
+// The page in Debian's chromium, headless, as a visitor meets it: loading,
+// failures, keys, the parts list, offline play, and the machine's pace
+// against the sound heard; the check page against the native capture.
 'use strict';
 
 const assert = require('node:assert');
 const { execFileSync } = require('node:child_process');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const puppeteer = require('puppeteer-core');
-const { site, nativeCheck } = require('./machine');
+const { site, runDir, nativeCheck, nativeComplaint } = require('./machine');
 
 function findChromium() {
   for (const name of ['/usr/bin/chromium', 'chromium', 'chromium-browser']) {
@@ -21,12 +23,16 @@ function findChromium() {
   throw new Error('chromium is not installed');
 }
 
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const kTypes = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+};
 
-// A plain static server for the page's folder, under a sub-path, as any
-// static host would serve it.
-function serve(prefix) {
-  return http.createServer((request, response) => {
+// A plain static server for the page's folder under a sub-path, as any
+// static host would serve it, sending a file's .br or .gz when the browser
+// takes it. Every file sent goes to log.
+function serve(prefix, log = []) {
+  const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://localhost');
     let name = url.pathname.startsWith(prefix) ? url.pathname.slice(prefix.length) : null;
     if (name === '') name = 'index.html';
@@ -35,17 +41,32 @@ function serve(prefix) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
+    const accepted = request.headers['accept-encoding'] || '';
+    const headers = { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+      Vary: 'Accept-Encoding' };
+    let sent = file;
+    for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+      if (accepted.includes(encoding) && fs.existsSync(file + suffix)) {
+        headers['Content-Encoding'] = encoding;
+        sent = file + suffix;
+        break;
+      }
+    }
+    log.push(name);
+    response.writeHead(200, headers);
+    fs.createReadStream(sent).pipe(response);
   });
+  server.log = log;
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    server.base = `http://127.0.0.1:${server.address().port}${prefix}`;
+    resolve(server);
+  }));
 }
 
-let server, browser, base, profile;
+let server, browser, profile;
 
 before(async () => {
-  server = serve('/some/folder/');
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  base = `http://127.0.0.1:${server.address().port}/some/folder/`;
+  server = await serve('/some/folder/');
   profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bumpshow-chromium-'));
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
@@ -59,101 +80,362 @@ after(async () => {
   if (profile) fs.rmSync(profile, { recursive: true, force: true });
 });
 
-async function open(query) {
-  const page = await browser.newPage();
+// A page of its own (a fresh profile for each, so that no worker or cache
+// of another test serves it).
+async function open(query, { base = server.base, width = 1000, height = 900 } = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.setViewport({ width: 800, height: 640 });
+  if (process.env.PAGE_DEBUG) {
+    page.on('console', (m) => console.log('console:', m.text()));
+    page.on('response', (r) => console.log('response:', r.status(), r.url()));
+  }
+  await page.setViewport({ width, height });
   await page.goto(base + query);
+  page.done = async () => {
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+  };
   return { page, errors };
 }
+
+const state = (page, states, timeout = 60000) => page.waitForFunction(
+  (s) => s.includes(window.bumpshow.state), { timeout }, states);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
+const visible = (page, selector) => page.$eval(selector, (e) => e.offsetParent !== null);
+// The checksums of the frames the page reported (host.lines with ?stats).
+const sums = (lines) => lines.filter((l) => l !== 'done').map((l) => l.split('\t')[3]);
 
 test('the check page writes the native checksum lines', async (t) => {
   for (const [part, time] of [['spiral', null], ['splats', '08:30:15'], ['credits', null]]) {
     await t.test(part, async () => {
-      const { page, errors } = await open(`?check=${part}` + (time ? `&time=${time}` : ''));
-      await page.waitForFunction(() => ['done', 'failed'].includes(window.bumpshow.state),
-        { timeout: 120000 });
-      const lines = (await page.$eval('#checks', (e) => e.textContent)).split('\n').filter((l) => l);
+      const { page } = await open(`?check=${part}` + (time ? `&time=${time}` : ''));
+      await state(page, ['done', 'failed'], 120000);
+      const lines = (await text(page, '#checks')).split('\n').filter((l) => l);
       assert.deepStrictEqual(lines, nativeCheck(part, time || '12:00:00').lines);
-      assert.deepStrictEqual(errors, []);
-      await page.close();
+      await page.done();
+    });
+  }
+});
+
+test('a query the native programs refuse is refused with their words', async (t) => {
+  const cases = [
+    ['?check=show&time=25:61:00', '#checks', 'capture', ['--time', '25:61:00', 'default.mod']],
+    ['?only=nothing', '#failed-text', 'window', ['--only', 'nothing', 'default.mod']],
+    ['?from=Plasma', '#failed-text', 'window', ['--from', 'Plasma', 'default.mod']],
+  ];
+  for (const [query, where, program, args] of cases) {
+    await t.test(query, async () => {
+      const native = nativeComplaint(program, args);
+      assert.strictEqual(native.code, 2);
+      const { page } = await open(query);
+      await state(page, ['failed']);
+      // The words after the option's name are the same.
+      const said = (await text(page, where)).trim().replace(/^error: /, '');
+      assert.ok(said.endsWith(native.line.slice(native.line.lastIndexOf(': ') + 2)),
+        `${said} | ${native.line}`);
+      if (program === 'window') assert.strictEqual(said, native.line);
+      assert.strictEqual(await visible(page, '#start'), false);
+      await page.done();
     });
   }
 });
 
 test('a click plays the show with sound; Esc ends it on the exit screen', async (t) => {
-  const { page, errors } = await open('');
-  await page.waitForFunction(() => window.bumpshow.state === 'ready', { timeout: 60000 });
-  await page.click('#overlay');
+  const { page } = await open('');
+  await state(page, ['ready']);
+  await page.click('#start');
   await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.presented > 20,
     { timeout: 60000 });
-  const first = await page.evaluate(() => ({
+  const look = () => page.evaluate(() => ({
     presented: bumpshow.host.presented,
-    audio: bumpshow.host.audio && bumpshow.host.audio.state,
+    audio: bumpshow.host.audio.state,
     heard: bumpshow.host.audioHeard(),
+    width: bumpshow.screen.picture.width,
   }));
-  await new Promise((resolve) => setTimeout(resolve, 2000));
-  const later = await page.evaluate(() => ({
-    presented: bumpshow.host.presented,
-    heard: bumpshow.host.audioHeard(),
-    width: bumpshow.host.picture.width,
-  }));
+  const first = await look();
+  await sleep(2000);
+  const later = await look();
   assert.strictEqual(first.audio, 'running');
   assert.ok(later.presented > first.presented + 30, JSON.stringify([first, later]));
   assert.ok(later.heard > first.heard + 44100, 'the sound plays on');
   assert.strictEqual(later.width, 320, 'mode 13h');
 
   await page.keyboard.press('Escape');
-  await page.waitForFunction(() => window.bumpshow.state === 'ended', { timeout: 10000 });
+  await state(page, ['ended'], 10000);
   const end = await page.evaluate(() => ({
-    width: bumpshow.host.picture.width,
+    width: bumpshow.screen.picture.width,
     playing: bumpshow.host.node !== null,
-    overlay: !document.getElementById('overlay').hidden,
-    figures: bumpshow.host.busyFigures(),
+    start: document.getElementById('start').offsetParent !== null,
+    status: document.getElementById('status').textContent,
     late: bumpshow.host.lateChunks,
   }));
   assert.strictEqual(end.width, 720, 'the text screen');
   assert.strictEqual(end.playing, false, 'the music stopped');
-  assert.ok(end.overlay);
+  assert.ok(end.start);
+  assert.strictEqual(end.status, 'The show has ended', 'no figures without ?stats');
   assert.strictEqual(end.late, 0, 'the sound never ran dry');
-  assert.deepStrictEqual(errors, []);
-  t.diagnostic(`main thread per refresh: ${JSON.stringify(end.figures)}; late audio chunks: ${end.late}`);
-  await page.close();
+  await page.done();
 });
 
 test('Esc ends the show during a hold of the credits screen', async () => {
-  const { page, errors } = await open('?only=credits');
-  await page.waitForFunction(() => window.bumpshow.state === 'ready', { timeout: 60000 });
-  await page.click('#overlay');
-  await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.picture &&
-    window.bumpshow.host.picture.width === 720, { timeout: 60000 });
-  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const { page } = await open('?only=credits');
+  await state(page, ['ready']);
+  await page.click('#start');
+  await page.waitForFunction(() => window.bumpshow.screen.picture &&
+    window.bumpshow.screen.picture.width === 720, { timeout: 60000 });
+  await sleep(1000);
   const pressed = Date.now();
   await page.keyboard.press('Escape');
   // The screen's holds last about 8 s more.
-  await page.waitForFunction(() => window.bumpshow.state === 'ended', { timeout: 10000 });
+  await state(page, ['ended'], 10000);
   assert.ok(Date.now() - pressed < 3000, `ended ${Date.now() - pressed} ms after Esc`);
-  assert.deepStrictEqual(errors, []);
-  await page.close();
+  await page.done();
 });
 
-test('a module dropped on the page is the one played', async () => {
-  const { page, errors } = await open('');
+test('on a slow line the bar moves and the start button waits for the program', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulateNetworkConditions({ download: 200 * 1024, upload: 100 * 1024, latency: 40 });
+  await page.goto(server.base);
+  const seen = [];
+  for (;;) {
+    const now = await page.evaluate(() => ({
+      state: window.bumpshow.state,
+      start: document.getElementById('start').offsetParent !== null,
+      bar: document.getElementById('progress').value,
+    }));
+    seen.push(now);
+    if (now.state !== 'loading') break;
+    await sleep(100);
+  }
+  const loading = seen.slice(0, -1);
+  assert.strictEqual(seen[seen.length - 1].state, 'ready');
+  assert.ok(loading.every((s) => !s.start), 'no start button while loading');
+  const bars = [...new Set(loading.map((s) => s.bar))];
+  assert.ok(bars.length >= 5, `the bar moved through ${bars.join(', ')}`);
+  assert.ok(bars.every((b, i) => i === 0 || b > bars[i - 1]), 'the bar only grows');
+  assert.ok(await visible(page, '#start'));
+  await context.close();
+});
+
+test('opened as a file, the page says to serve it', async () => {
+  const { page } = await open('', { base: `file://${site}/index.html` });
+  await state(page, ['failed']);
+  assert.match(await text(page, '#failed-title'), /web server/);
+  assert.match(await text(page, '#failed-text'), /scripts\/web/);
+  assert.ok(await visible(page, '#failed'));
+  assert.strictEqual(await visible(page, '#failed-choices'), false);
+  await page.done();
+});
+
+test('a module that cannot play offers the default or another file', async () => {
+  const { page } = await open('');
   const printed = [];
   page.on('console', (m) => printed.push(m.text()));
-  await page.waitForFunction(() => window.bumpshow.state === 'ready', { timeout: 60000 });
-  await page.evaluate(() => {
-    const data = new DataTransfer();
-    data.items.add(new File(['not a module'], 'junk.mod'));
-    document.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
-  });
-  await page.waitForFunction(() => document.getElementById('module-name').textContent === 'junk.mod');
-  await page.click('#overlay');
-  // The sound kit refuses it: its message on the text screen, code 1.
-  await page.waitForFunction(() => window.bumpshow.state === 'ended', { timeout: 30000 });
-  assert.ok(printed.some((line) => line.startsWith('MIDAS Error: ')), printed.join('\n'));
-  assert.match(await page.$eval('#status', (e) => e.textContent), /code 1/);
-  assert.deepStrictEqual(errors, []);
-  await page.close();
+  await state(page, ['ready']);
+  const drop = (bytes, name) => page.evaluate((data, n) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], n));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, [...bytes], name);
+  const junk = crypto.randomBytes(1024);
+
+  await drop(junk, 'junk.mod');
+  await page.waitForFunction(() => document.getElementById('module-name').textContent.includes('junk.mod'));
+  await page.click('#start');
+  await page.waitForSelector('#failed-choices', { visible: true, timeout: 30000 });
+  const kit = printed.find((line) => line.startsWith('MIDAS Error: ')).slice('MIDAS Error: '.length);
+  assert.match(await text(page, '#failed-text'), /junk\.mod is not a module the show can play/);
+  assert.ok((await text(page, '#failed-text')).includes(kit));
+  assert.strictEqual(await visible(page, '#start'), false, 'the bad file is not offered again');
+
+  await page.click('#play-default');
+  await state(page, ['playing']);
+  assert.match(await text(page, '#status'), /default\.mod/);
+  await page.keyboard.press('Escape');
+  await state(page, ['ended'], 10000);
+
+  // The same good file chosen twice plays each time; chosen files are freed.
+  await drop(junk, 'junk.mod');
+  await page.click('#start');
+  await page.waitForSelector('#failed-choices', { visible: true, timeout: 30000 });
+  const good = path.join(runDir, 'default.mod');
+  for (const button of ['#choose-another', '#choose']) {
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click(button)]);
+    await chooser.accept([good]);
+    await page.waitForSelector('#start', { visible: true });
+    await page.click('#start');
+    await page.waitForFunction(() => window.bumpshow.state === 'playing' &&
+      window.bumpshow.host.presented > 5, { timeout: 30000 });
+    assert.match(await text(page, '#status'), /Playing default\.mod/);
+    await page.keyboard.press('Escape');
+    await state(page, ['ended'], 10000);
+  }
+  const uploads = await page.evaluate(async () => (await window.bumpshow.machine).FS.readdir('/upload'));
+  assert.strictEqual(uploads.filter((f) => f !== '.' && f !== '..').length, 1, uploads.join(' '));
+  await page.done();
+});
+
+// Plays ?only=plasma with its frame lines, pausing with P at pauseAt frames
+// for two seconds when given.
+async function playPlasma(pauseAt) {
+  const { page } = await open('?only=plasma&stats');
+  await state(page, ['ready']);
+  await page.click('#start');
+  let during = null;
+  if (pauseAt) {
+    await page.waitForFunction((n) => window.bumpshow.host.lines.length >= n, {}, pauseAt);
+    await page.keyboard.press('p');
+    const look = () => page.evaluate(() => ({
+      lines: window.bumpshow.host.lines.length,
+      heard: window.bumpshow.host.audioHeard(),
+      button: document.getElementById('pause').textContent,
+    }));
+    await sleep(100);
+    const first = await look();
+    await sleep(2000);
+    during = [first, await look()];
+    await page.keyboard.press('P');
+  }
+  await state(page, ['ended'], 30000);
+  const lines = await page.evaluate(() => window.bumpshow.host.lines);
+  await page.done();
+  return { lines, during };
+}
+
+test('P pauses the clock and the music; P again goes on exactly', async () => {
+  const plain = await playPlasma(null);
+  const paused = await playPlasma(60);
+  const [first, later] = paused.during;
+  assert.strictEqual(later.lines, first.lines, 'no frame while paused');
+  assert.strictEqual(later.heard, first.heard, 'no sound while paused');
+  assert.strictEqual(first.button, 'Resume');
+  assert.ok(plain.lines.length > 200, `${plain.lines.length} frames`);
+  assert.deepStrictEqual(sums(paused.lines), sums(plain.lines));
+  // The machine's time from the first frame to the last leaves the pause out
+  // (a frame late on a busy page is late for good, so the spans differ a
+  // little).
+  const span = (lines) => lines[lines.length - 2].split('\t')[1] - lines[0].split('\t')[1];
+  assert.ok(Math.abs(span(paused.lines) - span(plain.lines)) < 1000,
+    `${span(paused.lines)} against ${span(plain.lines)} ms`);
+});
+
+test('a part of the list starts the show there, as native --from does', async () => {
+  const { page } = await open('?stats');
+  await state(page, ['ready']);
+  const items = await page.$$eval('#parts li', (list) => list.map((li) => li.textContent));
+  assert.strictEqual(items.length, 9);
+  assert.match(items[6], /^Sine plasma 4\.3 s$/);
+  await page.click('#parts button[data-part="plasma"]');
+  await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.lines.length >= 3);
+  const lines = await page.evaluate(() => window.bumpshow.host.lines);
+  const native = nativeCheck('plasma', '12:00:00', false, true).lines;
+  assert.strictEqual(sums(lines)[0], sums(native)[0]);
+  assert.ok(native.length > nativeCheck('plasma').lines.length, 'native --from plays on');
+  await page.keyboard.press('Escape');
+  await state(page, ['ended'], 10000);
+  await page.done();
+});
+
+test('once visited, the page plays with the network off', async (t) => {
+  const own = await serve('/offline/');
+  const { page } = await open('', { base: own.base });
+  await state(page, ['ready']);
+  // The worker is active once it has cached the build.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  // What a first visit fetches, as gzip.
+  const fetched = [...new Set(own.log)];
+  const gzip = fetched.reduce((sum, name) => sum + fs.statSync(path.join(site, name + '.gz')).size, 0);
+  t.diagnostic(`first visit: ${fetched.length} files, ${gzip} bytes as gzip`);
+  assert.ok(gzip <= 600 * 1024, `${gzip} bytes`);
+  assert.ok(fetched.includes('bumpshow.wasm') && fetched.includes('sw.js'), fetched.join(' '));
+  await new Promise((resolve) => own.close(resolve));
+  own.closeAllConnections();
+  await page.reload();
+  await state(page, ['ready']);
+  await page.click('#start');
+  await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.presented > 30,
+    { timeout: 30000 });
+  await page.done();
+});
+
+test('Tab reaches every control in order, with a visible focus', async () => {
+  const { page } = await open('');
+  await state(page, ['ready']);
+  const order = [];
+  for (let i = 0; i < 16; ++i) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => {
+      const e = document.activeElement;
+      return { id: e.id || e.dataset.part || e.getAttribute('href'), outline: getComputedStyle(e).outlineStyle };
+    }));
+  }
+  assert.deepStrictEqual(order.map((o) => o.id), ['start', 'mute', 'volume', 'fullscreen', 'choose',
+    'spiral', 'light', 'discs', 'object', 'orbit', 'splats', 'plasma', 'cloud', 'credits',
+    'https://lib.openmpt.org/libopenmpt/', 'LICENSE.txt']);
+  assert.ok(order.every((o) => o.outline === 'solid'), JSON.stringify(order));
+  await page.done();
+});
+
+test('three plays leave one resize listener', async () => {
+  const { page } = await open('');
+  await state(page, ['ready']);
+  for (let i = 0; i < 3; ++i) {
+    await page.click('#start');
+    await page.waitForFunction(() => window.bumpshow.state === 'playing' &&
+      window.bumpshow.host.presented > 5, { timeout: 30000 });
+    await page.keyboard.press('Escape');
+    await state(page, ['ended', 'ready'], 10000);
+    await page.waitForSelector('#start', { visible: true });
+  }
+  const client = await page.createCDPSession();
+  const { result } = await client.send('Runtime.evaluate', { expression: 'window' });
+  const { listeners } = await client.send('DOMDebugger.getEventListeners', { objectId: result.objectId });
+  assert.strictEqual(listeners.filter((l) => l.type === 'resize').length, 1);
+  await page.done();
+});
+
+// Refreshes a second of sound heard, and animation frames a second, over
+// two seconds of play.
+async function pace(query) {
+  const { page } = await open(query);
+  await state(page, ['ready']);
+  await page.click('#start');
+  await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.audioHeard() > 44100,
+    { timeout: 30000 });
+  const figures = await page.evaluate(() => new Promise((resolve) => {
+    const host = window.bumpshow.host;
+    let frames = 0;
+    let counting = true;
+    const count = () => {
+      ++frames;
+      if (counting) requestAnimationFrame(count);
+    };
+    const start = { refreshes: host.refreshes, heard: host.audioHeard(), at: performance.now() };
+    requestAnimationFrame(count);
+    setTimeout(() => {
+      counting = false;
+      const seconds = (host.audioHeard() - start.heard) / 44100;
+      resolve({ refreshes: (host.refreshes - start.refreshes) / seconds,
+        frames: frames / ((performance.now() - start.at) / 1000), seconds });
+    }, 2000);
+  }));
+  await page.keyboard.press('Escape');
+  await state(page, ['ended'], 10000);
+  await page.done();
+  return figures;
+}
+
+test('the machine refreshes at 70 Hz of the sound heard, not at the animation frames', async (t) => {
+  const clock = await pace('');
+  const display = await pace('?pacing=display');
+  t.diagnostic(`audio clock: ${JSON.stringify(clock)}; display: ${JSON.stringify(display)}`);
+  assert.ok(clock.seconds > 1.5);
+  assert.ok(Math.abs(clock.refreshes - 70) < 2, `${clock.refreshes} refreshes a second`);
+  // With display pacing every refresh waits for an animation frame.
+  assert.ok(display.refreshes < display.frames + 1,
+    `${display.refreshes} refreshes, ${display.frames} animation frames a second`);
 });

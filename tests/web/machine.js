@@ -41,13 +41,14 @@ async function webCheck(part, time = [12, 0, 0], samples = null) {
   return { code, lines };
 }
 
-// The native capture tool's checksum lines for the same run, and with wav
-// the bytes of the WAV's data chunk.
-function nativeCheck(part, time = '12:00:00', wav = false) {
+// The native capture tool's checksum lines for the same run (part alone, or
+// with from the show from that part on), and with wav the bytes of the
+// WAV's data chunk.
+function nativeCheck(part, time = '12:00:00', wav = false, from = false) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bumpshow-native-'));
   try {
     const args = ['--time', time, '--checksums', path.join(dir, 'sums.txt')];
-    if (part !== 'show') args.push('--only', part);
+    if (part !== 'show') args.push(from ? '--from' : '--only', part);
     if (wav) args.push('--wav', path.join(dir, 'sound.wav'));
     execFileSync(capture, [...args, 'default.mod'], { cwd: runDir, stdio: ['ignore', 'ignore', 'pipe'] });
     const lines = fs.readFileSync(path.join(dir, 'sums.txt'), 'utf8').split('\n').filter((l) => l);
@@ -67,4 +68,16 @@ function wavData(file) {
   throw new Error('no data chunk in the WAV');
 }
 
-module.exports = { site, kParts, webCheck, nativeCheck };
+// The first line a native program prints on stderr for these arguments,
+// without its name: what it says of a wrong command line.
+function nativeComplaint(program, args) {
+  const binary = program === 'capture' ? capture : process.env.BUMPSHOW_WINDOW;
+  try {
+    execFileSync(binary, args, { cwd: runDir, stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, DISPLAY: '' } });
+  } catch (e) {
+    return { code: e.status, line: e.stderr.toString().split('\n')[0].replace(/^[^:]*: /, '') };
+  }
+  return { code: 0, line: '' };
+}
+
+module.exports = { site, runDir, kParts, webCheck, nativeCheck, nativeComplaint };

@@ -23,6 +23,8 @@ struct Part {
   // Length of set-up and run on the headless clock when the part runs on its
   // own, in milliseconds.
   std::int64_t length_ms;
+  // What the part shows, for a listing.
+  std::string_view title;
 };
 
 std::span<const Part> Parts();
@@ -35,6 +37,18 @@ std::vector<std::string_view> PartNames();
 
 // The parts' names in show order, separated by ", ".
 std::string PartNameList();
+
+// How much of the show runs from a given part.
+enum class PartRun {
+  kAlone,     // that part only
+  kToTheEnd,  // that part and every one after it
+};
+
+// The parts a run from part (the whole show for none) goes through.
+std::span<const Part> PartsOfRun(const Part* part, PartRun run);
+
+// The length on the headless clock of the parts a run goes through.
+std::int64_t RunLengthMs(const Part* part, PartRun run);
 
 // The full show's length on the headless clock: its parts' lengths summed.
 // A part that starts between two refreshes waits for the next one, so a

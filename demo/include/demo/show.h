@@ -9,8 +9,9 @@
 namespace demo {
 
 // The whole show for the command-line arguments (without the program name).
-// With only set, the sound starts as usual and just that part runs, set up
-// as the show would run it. Returns the exit code.
-int Bumpshow(const std::vector<std::string>& arguments, const Part* only = nullptr);
+// With part set, the sound starts as usual and the show starts at that part,
+// set up as the show would run it. Returns the exit code.
+int Bumpshow(const std::vector<std::string>& arguments, const Part* part = nullptr,
+             PartRun run = PartRun::kAlone);
 
 }  // namespace demo

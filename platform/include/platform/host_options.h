@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/machine.h"
 
 namespace machine {
 
@@ -72,6 +73,10 @@ struct Size {
   int height = 0;
 };
 std::optional<Size> ParseSize(std::string_view text, int least, int most);
+
+// "HH:MM:SS", a time of day from 00:00:00 to 23:59:59; nothing for any
+// other text.
+std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text);
 
 // "usage: PROGRAM [OPTION]... OPERANDS"
 std::string UsageLine(const HostCommandLine& spec);

@@ -3,7 +3,8 @@
 // `ratio` stream frames per output frame when the context runs at another).
 // Reports to the page where the stream stands against the context's frames
 // ("anchor": when playing starts or resumes, and every half second) and where
-// it stopped each time it ran out of samples ("late").
+// it stopped each time it ran out of samples ("late"). Paused, it plays
+// silence and keeps its place.
 class MachineOutput extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -17,10 +18,16 @@ class MachineOutput extends AudioWorkletProcessor {
     this.playing = false;
     this.stopped = false;
     this.sinceAnchor = 0;
+    this.paused = false;
     this.port.onmessage = (e) => {
       if (e.data === 'stop') {
         this.stopped = true;
         this.chunks = [];
+      } else if (e.data === 'pause') {
+        this.paused = true;
+        this.playing = false;
+      } else if (e.data === 'resume') {
+        this.paused = false;
       } else {
         this.chunks.push(this.decode(new Uint8Array(e.data)));
       }
@@ -52,6 +59,11 @@ class MachineOutput extends AudioWorkletProcessor {
     if (this.stopped) return false;
     const [left, right] = outputs[0];
     const n = left.length;
+    if (this.paused) {
+      left.fill(0);
+      if (right) right.fill(0);
+      return true;
+    }
     if (this.chunks.length > 0 && (!this.playing || this.sinceAnchor >= sampleRate / 2)) {
       this.playing = true;
       this.anchor();

@@ -3,15 +3,18 @@
 //
 //   waitFrame()              a promise of the next animation frame
 //   sleep(ms)                a promise of a timer (0: the next task)
+//   paused                   true while the page is paused
+//   refreshed(n)             the machine's refresh n has begun
 //   nextKey()                -1, a Unicode character, or 0x10000 + a key below
 //   present(rgba, w, h, first, last)   a picture; rows first..last-1 changed
 //   audioOpen(rate, channels, bits), audioWrite(bytes), audioClose()
 //   audioHeard()             the stream frame heard now, -1 when none plays
 //   audioDue()               the stream frames the output may have taken
 //   finished()               the program has ended
+//   checkLine(line)          when set, gets every frame's checksum line
 'use strict';
 
-// Keys without a character, in the machine's order (web::Key).
+// Keys without a character, in the machine's order (web::PageKey).
 const kKeyBase = 0x10000;
 const kSpecialKeys = ['Escape', 'Enter', 'Backspace', 'Tab', 'ArrowUp', 'ArrowDown', 'ArrowLeft',
   'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete'];
@@ -25,79 +28,42 @@ function nextTask() {
   });
 }
 
-class BumpshowHost {
-  // canvas: where the screen is drawn; audio: a running AudioContext with
-  // the worklet module loaded, or null for no sound.
-  constructor(canvas, audio, onFinished) {
+// The canvas and the newest picture, drawn at the next animation frame. One
+// for the page, whatever the number of plays.
+class BumpshowScreen {
+  constructor(canvas) {
     this.canvas = canvas;
     this.context2d = canvas.getContext('2d');
     this.offscreen = document.createElement('canvas');
-    this.audio = audio;
-    this.onFinished = onFinished;
-    this.keys = [];
-    this.node = null;
-    // Figures the page shows and the tests read.
-    this.presented = 0;
-    this.lateChunks = 0;
-    this.refreshBusyMs = [];  // main-thread time of the program per frame
-    this.resumedAt = null;
     this.picture = null;
-    window.addEventListener('resize', () => this.redraw());
+    this.drawPending = false;
+    this.shown = 0;  // pictures drawn on the canvas
   }
 
-  waitFrame() {
-    const now = performance.now();
-    if (this.resumedAt !== null) this.refreshBusyMs.push(now - this.resumedAt);
-    return new Promise((resolve) => requestAnimationFrame(() => {
-      this.resumedAt = performance.now();
-      resolve();
-    }));
-  }
-
-  sleep(ms) {
-    this.resumedAt = null;
-    if (ms <= 0) return nextTask();
-    return new Promise((resolve) => setTimeout(resolve, ms));
-  }
-
-  // A keydown event: true when the machine takes it.
-  keyDown(event) {
-    if (event.ctrlKey || event.metaKey || event.altKey) return false;
-    const special = kSpecialKeys.indexOf(event.key);
-    if (special >= 0) {
-      this.keys.push(kKeyBase + special + 1);
-      return true;
-    }
-    const chars = Array.from(event.key);
-    if (chars.length !== 1) return false;
-    this.keys.push(chars[0].codePointAt(0));
-    return true;
-  }
-
-  quit() { this.keys.push(kKeyBase + 1); }
-
-  nextKey() { return this.keys.length > 0 ? this.keys.shift() : -1; }
-
-  present(rgba, width, height, first, last) {
+  put(rgba, width, height, first, last) {
     if (!this.picture || this.picture.width !== width || this.picture.height !== height) {
       this.offscreen.width = width;
       this.offscreen.height = height;
       this.picture = { width, height };
       first = 0;
       last = height;
-      this.fitCanvas();
     }
     const image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length),
       width, height);
     this.offscreen.getContext('2d').putImageData(image, 0, 0, 0, first, width, last - first);
-    this.redraw();
-    ++this.presented;
+    if (!this.drawPending) {
+      this.drawPending = true;
+      requestAnimationFrame(() => {
+        this.drawPending = false;
+        this.redraw();
+        ++this.shown;
+      });
+    }
   }
 
   // Sharp pixels: the picture enlarged by a whole number to at least the
   // canvas's size on the screen, which the browser then scales smoothly.
   fitCanvas() {
-    if (!this.picture) return;
     const { width, height } = this.picture;
     const box = this.canvas.getBoundingClientRect();
     const scale = window.devicePixelRatio || 1;
@@ -114,6 +80,101 @@ class BumpshowHost {
     this.context2d.imageSmoothingEnabled = false;
     this.context2d.drawImage(this.offscreen, 0, 0, this.canvas.width, this.canvas.height);
   }
+}
+
+class BumpshowHost {
+  // screen: a BumpshowScreen; audio: a running AudioContext with the
+  // worklet module loaded, or null for no sound; output: the node the
+  // sound goes to.
+  constructor(screen, audio, output, onFinished) {
+    this.screen = screen;
+    this.audio = audio;
+    this.output = output;
+    this.onFinished = onFinished;
+    this.keys = [];
+    this.node = null;
+    this.pauses = new Set();  // why the page is paused: 'key', 'hidden'
+    this.paused = false;
+    this.onPause = null;
+    // Figures ?stats shows and the tests read.
+    this.refresh = -1;
+    this.refreshes = 0;
+    this.lateChunks = 0;
+    this.refreshBusyMs = [];  // main-thread time of the program per wait
+    this.resumedAt = null;
+  }
+
+  get presented() { return this.screen.shown; }
+
+  waitFrame() {
+    this.noteBusy();
+    return new Promise((resolve) => requestAnimationFrame(() => {
+      this.resumedAt = performance.now();
+      resolve();
+    }));
+  }
+
+  sleep(ms) {
+    this.noteBusy();
+    const resumed = () => { this.resumedAt = performance.now(); };
+    if (ms <= 0) return nextTask().then(resumed);
+    return new Promise((resolve) => setTimeout(resolve, ms)).then(resumed);
+  }
+
+  noteBusy() {
+    if (this.resumedAt !== null) this.refreshBusyMs.push(performance.now() - this.resumedAt);
+    this.resumedAt = null;
+  }
+
+  refreshed(n) {
+    this.refresh = n;
+    ++this.refreshes;
+  }
+
+  // Pauses or resumes for a reason; the page stays paused while any holds.
+  setPaused(reason, on) {
+    if (on) this.pauses.add(reason);
+    else this.pauses.delete(reason);
+    const paused = this.pauses.size > 0;
+    if (paused === this.paused) return;
+    if (paused) {
+      // The clock stops where the sound is heard now.
+      this.heardAtPause = this.audioHeard();
+      if (this.node) {
+        this.node.port.postMessage('pause');
+        this.anchor = { stream: Math.max(0, this.heardAtPause), frame: null };
+      }
+    } else if (this.node) {
+      this.node.port.postMessage('resume');
+    }
+    this.paused = paused;
+    if (this.onPause) this.onPause(paused);
+  }
+
+  // A keydown event: true when the page or the machine takes it. P and
+  // Pause pause, as in the window; they never reach the machine.
+  keyDown(event) {
+    if (event.ctrlKey || event.metaKey || event.altKey) return false;
+    if (event.key === 'Pause' || event.key === 'p' || event.key === 'P') {
+      this.setPaused('key', !this.pauses.has('key'));
+      return true;
+    }
+    const special = kSpecialKeys.indexOf(event.key);
+    if (special >= 0) {
+      this.keys.push(kKeyBase + special + 1);
+      return true;
+    }
+    const chars = Array.from(event.key);
+    if (chars.length !== 1) return false;
+    this.keys.push(chars[0].codePointAt(0));
+    return true;
+  }
+
+  quit() { this.keys.push(kKeyBase + 1); }
+
+  nextKey() { return this.keys.length > 0 ? this.keys.shift() : -1; }
+
+  present(rgba, width, height, first, last) { this.screen.put(rgba, width, height, first, last); }
 
   audioOpen(rate, channels, bits) {
     this.audioClose();
@@ -130,6 +191,7 @@ class BumpshowHost {
     this.openedAt = performance.now();
     this.anchor = null;
     this.node.port.onmessage = (e) => {
+      if (this.paused) return;
       if (e.data.type === 'anchor') this.anchor = e.data;
       if (e.data.type === 'late') {
         // Stopped there until the next anchor.
@@ -137,7 +199,7 @@ class BumpshowHost {
         ++this.lateChunks;
       }
     };
-    this.node.connect(this.audio.destination);
+    this.node.connect(this.output);
   }
 
   audioWrite(bytes) {
@@ -155,6 +217,7 @@ class BumpshowHost {
 
   audioHeard() {
     if (!this.node || this.audio.state !== 'running') return -1;
+    if (this.paused) return this.heardAtPause;
     if (!this.anchor) return 0;
     if (this.anchor.frame === null) return this.anchor.stream;
     // The context's time at the speaker now, and from it the stream's frame.
@@ -184,14 +247,16 @@ class BumpshowHost {
 
   finished() {
     this.audioClose();
+    this.pauses.clear();
+    this.paused = false;
     if (this.onFinished) this.onFinished();
   }
 
-  // Main-thread time per refresh in milliseconds: mean, 95th percentile, max.
+  // Main-thread time per wait in milliseconds: mean, 95th percentile, max.
   busyFigures() {
     const t = this.refreshBusyMs.slice().sort((a, b) => a - b);
     if (t.length === 0) return null;
     const mean = t.reduce((a, b) => a + b, 0) / t.length;
-    return { frames: t.length, mean, p95: t[Math.floor(t.length * 0.95)], max: t[t.length - 1] };
+    return { waits: t.length, mean, p95: t[Math.floor(t.length * 0.95)], max: t[t.length - 1] };
   }
 }

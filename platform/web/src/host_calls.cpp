@@ -8,6 +8,9 @@ EM_JS(void, web_wait_frame, (),
 EM_JS(void, web_sleep, (double ms),
       { return Asyncify.handleAsync(function() { return Module.host.sleep(ms); }); });
 
+EM_JS(int, web_paused, (), { return Module.host.paused ? 1 : 0; });
+EM_JS(void, web_refreshed, (double refresh), { Module.host.refreshed(refresh); });
+
 EM_JS(int, web_next_key, (), { return Module.host.nextKey(); });
 
 EM_JS(void, web_present, (const std::uint8_t* rgba, int width, int height, int first, int last), {
@@ -25,6 +28,7 @@ EM_JS(double, web_audio_due, (), { return Module.host.audioDue(); });
 EM_JS(void, web_finished, (), { Module.host.finished(); });
 
 EM_JS(void, web_check_line, (const char* line), { Module.host.checkLine(UTF8ToString(line)); });
+EM_JS(int, web_takes_lines, (), { return Module.host.checkLine ? 1 : 0; });
 EM_JS(int, web_takes_samples, (), { return Module.host.samples ? 1 : 0; });
 EM_JS(void, web_samples, (const std::uint8_t* data, int bytes),
       { Module.host.samples(HEAPU8.subarray(data, data + bytes)); });

@@ -1,4 +1,4 @@
-// The calls into the page's Module.host (page/host.js describes it).
+// The calls into the page's Module.host (platform/web/page/host.js describes it).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,12 @@ extern "C" {
 void web_wait_frame();
 // Resolves after about ms milliseconds; 0 just hands over the event loop.
 void web_sleep(double ms);
+
+// Whether the page is paused (the pause key, a hidden tab): the clock stops
+// and the sound with it.
+int web_paused();
+// The machine's refresh of that number has begun.
+void web_refreshed(double refresh);
 
 // The next key the user pressed, or -1: a Unicode character, or
 // kWebKeyBase + a WebKey.
@@ -32,8 +38,11 @@ double web_audio_due();
 // The program ended; its last picture stays on the page.
 void web_finished();
 
-// Headless checks: one checksum line; the samples, when the host takes them.
+// Checks: one checksum line; whether the host takes them (the real-time
+// frontend reports its frames only then); the samples, when the host takes
+// them.
 void web_check_line(const char* line);
+int web_takes_lines();
 int web_takes_samples();
 void web_samples(const std::uint8_t* data, int bytes);
 }

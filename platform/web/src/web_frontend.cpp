@@ -1,7 +1,10 @@
 // The machine in a browser page. The clock runs with the sound heard (the
 // AudioWorklet's position) while the music plays, else with the page's
-// clock; refreshes come at 70 Hz of it, each at an animation frame. Samples
-// are made ahead at every animation frame the program waits through.
+// clock. Refreshes come at 70 Hz of that clock, the program waiting on
+// timers; the page draws the newest picture at each animation frame. With
+// display pacing each refresh instead waits for an animation frame. A pause
+// of the page stops the clock (the sound stops with it); samples are made
+// ahead at every wait.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "host_calls.h"
+#include "platform/frame_checks.h"
 #include "platform/render.h"
 #include "platform/web.h"
 #include "web_keys.h"
@@ -32,7 +36,7 @@ std::int64_t PageNs() { return static_cast<std::int64_t>(emscripten_get_now() * 
 
 class WebFrontend final : public Frontend {
  public:
-  WebFrontend() {
+  explicit WebFrontend(WebPacing pacing) : pacing_(pacing), lines_(web_takes_lines() != 0) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -44,6 +48,7 @@ class WebFrontend final : public Frontend {
 
   std::int64_t NowNs() override {
     const std::int64_t page = PageNs();
+    if (web_paused() != 0) return now_ns_;
     const double heard = audio_open_ ? web_audio_heard() : -1;
     std::int64_t t;
     if (heard >= 0) {
@@ -60,27 +65,17 @@ class WebFrontend final : public Frontend {
 
   std::int64_t LastRefreshNs() override { return NowNs() / kRefreshNs * kRefreshNs; }
 
-  void WaitNextRefresh(WaitCause) override {
-    const std::int64_t next = (NowNs() / kRefreshNs + 1) * kRefreshNs;
-    do {
-      AnimationFrame();
-    } while (!QuitRequested() && NowNs() < next);
-    refresh_ = NowNs() / kRefreshNs;
-    Show();
-  }
+  void WaitNextRefresh(WaitCause cause) override { Refresh(cause == WaitCause::kFrame); }
 
-  void WaitUntil(std::int64_t deadline_ns, WaitCause cause) override {
+  void WaitUntil(std::int64_t deadline_ns, WaitCause) override {
     while (!QuitRequested() && (NowNs() / kRefreshNs + 1) * kRefreshNs <= deadline_ns)
-      WaitNextRefresh(cause);
-    // The rest of a refresh: a timer, as an animation frame would overshoot.
-    while (!QuitRequested() && NowNs() < deadline_ns) {
-      PumpAudio();
-      web_sleep(static_cast<double>(deadline_ns - NowNs()) / 1e6);
-      TakeKeys();
+      Refresh(false);
+    // The rest of a refresh.
+    while (!QuitRequested() && Sleep(deadline_ns)) {
     }
   }
 
-  void WaitForKey() override { WaitNextRefresh(WaitCause::kKey); }
+  void WaitForKey() override { Refresh(false); }
 
   TimeOfDay StartTimeOfDay() override { return start_time_; }
 
@@ -111,16 +106,62 @@ class WebFrontend final : public Frontend {
     CloseAudio();
     force_show_ = true;
     Show();
+    if (lines_) {
+      if (selector_.AtExit()) Line();
+      web_check_line(std::string(kChecksumsDone).c_str());
+    }
     web_finished();
   }
 
  private:
+  // The next refresh, the screen shown at it.
+  void Refresh(bool frame_end) {
+    const std::int64_t next = (NowNs() / kRefreshNs + 1) * kRefreshNs;
+    if (pacing_ == WebPacing::kDisplay) {
+      do {
+        AnimationFrame();
+      } while (!QuitRequested() && NowNs() < next);
+    } else {
+      while (!QuitRequested() && Sleep(next)) {
+      }
+    }
+    refresh_ = NowNs() / kRefreshNs;
+    Show();
+    web_refreshed(static_cast<double>(refresh_));
+    if (lines_ && selector_.AtRefresh(frame_end)) Line();
+  }
+
   // One animation frame, with the sound topped up before and after.
   void AnimationFrame() {
     PumpAudio();
     web_wait_frame();
     TakeKeys();
+    AfterPause();
     PumpAudio();
+  }
+
+  // One timer towards the clock's reaching t (an animation frame while the
+  // page is paused); false once it has.
+  bool Sleep(std::int64_t t) {
+    if (web_paused() != 0) {
+      AnimationFrame();
+      return true;
+    }
+    const std::int64_t now = NowNs();
+    if (now >= t) return false;
+    PumpAudio();
+    web_sleep(static_cast<double>(t - now) / 1e6);
+    TakeKeys();
+    AfterPause();
+    return true;
+  }
+
+  // Once a pause has ended, the page's clock goes on from where the machine's
+  // stopped.
+  void AfterPause() {
+    const bool paused = web_paused() != 0;
+    if (was_paused_ && !paused) page_offset_ns_ = now_ns_ - PageNs();
+    was_paused_ = paused;
   }
 
   void PumpAudio() {
@@ -184,6 +225,14 @@ class WebFrontend final : public Frontend {
                 kTextPixelHeight, rows.first, rows.last);
   }
 
+  void Line() {
+    web_check_line(ChecksumLine(selector_.frames(), refresh_ * 1000 / kRefreshHz).c_str());
+  }
+
+  WebPacing pacing_;
+  bool lines_;
+  FrameSelector selector_;
+  bool was_paused_ = false;
   TimeOfDay start_time_{};
   std::int64_t now_ns_ = 0;
   std::int64_t page_offset_ns_ = 0;
@@ -207,6 +256,8 @@ class WebFrontend final : public Frontend {
 
 }  // namespace
 
-std::unique_ptr<Frontend> MakeWebFrontend() { return std::make_unique<WebFrontend>(); }
+std::unique_ptr<Frontend> MakeWebFrontend(WebPacing pacing) {
+  return std::make_unique<WebFrontend>(pacing);
+}
 
 }  // namespace machine

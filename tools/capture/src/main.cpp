@@ -44,12 +44,19 @@ int main(int argc, char** argv) {
   const std::shared_ptr<machine::Recording> result = recorder->recording();
   std::optional<capture::ProgressLine> progress;
   if (isatty(STDERR_FILENO)) {
-    progress.emplace(stderr,
-                     options.only != nullptr ? options.only->length_ms : demo::ShowLengthMs());
+    progress.emplace(stderr, options.from != nullptr
+                                 ? demo::RunLengthMs(options.from, demo::PartRun::kToTheEnd)
+                                 : demo::RunLengthMs(options.only, demo::PartRun::kAlone));
     recorder->OnProgress([&](const machine::RecorderProgress& now) { progress->Update(now); });
   }
   const int code = machine::RunProgram(
-      std::move(recorder), [&] { return demo::Bumpshow({modules[0]}, options.only); }, nullptr);
+      std::move(recorder),
+      [&] {
+        return options.from != nullptr
+                   ? demo::Bumpshow({modules[0]}, options.from, demo::PartRun::kToTheEnd)
+                   : demo::Bumpshow({modules[0]}, options.only);
+      },
+      nullptr);
   if (code == 0 && result->Commit()) {
     if (progress) progress->Done(result->frames());
     machine::WriteKeptMessages();

@@ -21,16 +21,6 @@ bool ParseFrames(std::string_view text, Options& options) {
          ParseNumber(text.substr(dash + 1), options.first_frame, kMax, options.last_frame);
 }
 
-bool ParseTime(std::string_view text, machine::TimeOfDay& time) {
-  std::int64_t h, m, s;
-  if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
-  if (!ParseNumber(text.substr(0, 2), 0, 23, h) || !ParseNumber(text.substr(3, 2), 0, 59, m) ||
-      !ParseNumber(text.substr(6, 2), 0, 59, s))
-    return false;
-  time = {static_cast<int>(h), static_cast<int>(m), static_cast<int>(s), 0};
-  return true;
-}
-
 bool IsVideoName(std::string_view name) {
   for (std::string_view extension : {".mp4", ".mkv", ".gif"})
     if (name.size() > extension.size() && name.ends_with(extension)) return true;
@@ -87,10 +77,21 @@ machine::HostCommandLine CommandLine(Options& options) {
        }},
       machine::ChoiceOption("only", "NAME", "run one part alone, as the show runs it",
                             demo::PartNames(),
-                            [&options](std::size_t i) { options.only = &demo::Parts()[i]; }),
+                            [&options](std::size_t i) {
+                              options.only = &demo::Parts()[i];
+                              options.from = nullptr;
+                            }),
+      machine::ChoiceOption("from", "NAME", "start the show at that part and run it to the end",
+                            demo::PartNames(),
+                            [&options](std::size_t i) {
+                              options.from = &demo::Parts()[i];
+                              options.only = nullptr;
+                            }),
       {"time", 0, "HH:MM:SS", "time of day at the start (default: 12:00:00)",
        [&options](std::string_view value, std::string& error) {
-         if (!ParseTime(value, options.time)) error = "expects HH:MM:SS";
+         const std::optional<machine::TimeOfDay> time = machine::ParseTimeOfDay(value);
+         if (!time) error = "expects HH:MM:SS";
+         options.time = time.value_or(options.time);
          return error.empty();
        }},
       machine::ConfigFileOption(options.folders),

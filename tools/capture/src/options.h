@@ -16,7 +16,8 @@ struct Options {
   std::string out_dir;  // no frame folder when empty
   std::int64_t first_frame = 1;
   std::int64_t last_frame = std::numeric_limits<std::int64_t>::max();
-  const demo::Part* only = nullptr;  // the full show when none
+  const demo::Part* only = nullptr;  // the full show when neither
+  const demo::Part* from = nullptr;  // the show from there to the end
   machine::TimeOfDay time{12, 0, 0, 0};
   std::string wav;
   std::string checksums;

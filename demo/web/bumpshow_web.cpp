@@ -1,0 +1,103 @@
+// BUMPSHOW in the browser: the page calls these through ccall.
+#include <emscripten.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "demo/part_option.h"
+#include "demo/show.h"
+#include "platform/host_options.h"
+#include "platform/run.h"
+#include "platform/web.h"
+
+namespace {
+
+// "" or "show" for the whole show, else a part's name; false for others.
+bool PartOf(std::string_view name, const demo::Part*& part) {
+  part = nullptr;
+  if (name.empty() || name == "show") return true;
+  part = demo::FindPart(name);
+  return part != nullptr;
+}
+
+int Run(std::unique_ptr<machine::Frontend> frontend, const char* module, const demo::Part* part,
+        demo::PartRun run) {
+  machine::ResetMachine();
+  const std::vector<std::string> arguments = {module};
+  return machine::RunProgram(std::move(frontend),
+                             [&] { return demo::Bumpshow(arguments, part, run); });
+}
+
+}  // namespace
+
+extern "C" {
+
+// Checks the page's query, given as "--NAME=VALUE" lines, as the native
+// programs check their options: "" when all is well, else the message.
+EMSCRIPTEN_KEEPALIVE const char* bumpshow_options(const char* query) {
+  std::vector<std::string> arguments;
+  for (std::string_view rest = query; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    arguments.emplace_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
+  }
+  demo::PartChoice parts;
+  machine::HostCommandLine command_line;
+  command_line.program = "bumpshow";
+  command_line.options.push_back(demo::OnlyOption(parts));
+  command_line.options.push_back(demo::FromOption(parts));
+  command_line.options.push_back(
+      {"time", 0, "HH:MM:SS", "", [](std::string_view value, std::string& error) {
+         if (!machine::ParseTimeOfDay(value)) error = "expects HH:MM:SS";
+         return error.empty();
+       }});
+  command_line.options.push_back(
+      {"pacing", 0, "HOW", "", [](std::string_view value, std::string& error) {
+         if (value != "clock" && value != "display") error = "expects clock or display";
+         return error.empty();
+       }});
+  static std::string message;
+  message = machine::ParseHostOptions(command_line, arguments).err;
+  // The first line, without the program's name.
+  message = message.substr(0, message.find('\n'));
+  if (const std::size_t colon = message.find(": "); colon != std::string::npos)
+    message.erase(0, colon + 2);
+  return message.c_str();
+}
+
+// Plays the show with the module in real time, from the part named (all of
+// it for "") to the end, or with alone that part only; display pacing for a
+// nonzero display. Returns the exit code, 2 for an unknown part.
+EMSCRIPTEN_KEEPALIVE int bumpshow_play(const char* module, const char* part, int alone,
+                                       int display) {
+  const demo::Part* first;
+  if (!PartOf(part, first)) return 2;
+  return Run(machine::MakeWebFrontend(display != 0 ? machine::WebPacing::kDisplay
+                                                   : machine::WebPacing::kAudioClock),
+             module, first, alone != 0 ? demo::PartRun::kAlone : demo::PartRun::kToTheEnd);
+}
+
+// Runs the show (or one part) on the virtual clock from the time of day
+// given, reporting every frame's checksum line.
+EMSCRIPTEN_KEEPALIVE int bumpshow_check(const char* module, const char* part, int hours,
+                                        int minutes, int seconds) {
+  const demo::Part* only;
+  if (!PartOf(part, only)) return 2;
+  return Run(machine::MakeWebCheckFrontend({hours, minutes, seconds, 0}), module, only,
+             demo::PartRun::kAlone);
+}
+
+// The parts as "NAME<TAB>LENGTH_MS<TAB>TITLE" lines, in show order.
+EMSCRIPTEN_KEEPALIVE const char* bumpshow_parts() {
+  static const std::string lines = [] {
+    std::string text;
+    for (const demo::Part& part : demo::Parts()) {
+      text += std::string(part.name) + "\t" + std::to_string(part.length_ms) + "\t" +
+              std::string(part.title) + "\n";
+    }
+    return text;
+  }();
+  return lines.c_str();
+}
+}
