@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "demo/part_option.h"
 #include "demo/show.h"
 #include "platform/host_options.h"
+#include "platform/messages.h"
 #include "platform/run.h"
 #include "platform/web.h"
 
@@ -42,11 +42,12 @@ EMSCRIPTEN_KEEPALIVE const char* bumpshow_options(const char* query) {
     arguments.emplace_back(rest.substr(0, end));
     rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
   }
-  demo::PartChoice parts;
+  machine::SetProgramName("bumpshow");
   machine::HostCommandLine command_line;
-  command_line.program = "bumpshow";
-  command_line.options.push_back(demo::OnlyOption(parts));
-  command_line.options.push_back(demo::FromOption(parts));
+  for (const char* name : {"only", "from"}) {
+    command_line.options.push_back(
+        machine::ChoiceOption(name, "NAME", "", demo::PartNames(), [](std::size_t) {}));
+  }
   command_line.options.push_back(
       {"time", 0, "HH:MM:SS", "", [](std::string_view value, std::string& error) {
          if (!machine::ParseTimeOfDay(value)) error = "expects HH:MM:SS";

@@ -10,8 +10,9 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 
 const [site, template] = process.argv.slice(2);
-// Not fetched by the page, so not kept offline: the picture for link previews.
-const kNotCached = new Set(['show.png']);
+// Not fetched by the page, so not kept offline: the picture for link
+// previews and the manifest's large icons.
+const kNotCached = new Set(['show.png', 'icons/128.png', 'icons/256.png']);
 const kMade = new Set(['site.json', 'sw.js']);
 
 function files(dir, prefix = '') {

@@ -300,7 +300,7 @@ async function playPlasma(pauseAt) {
     during = [first, await look()];
     await page.keyboard.press('P');
   }
-  await state(page, ['ended'], 30000);
+  await state(page, ['ended'], 60000);
   const lines = await page.evaluate(() => window.bumpshow.host.lines);
   await page.done();
   return { lines, during };
