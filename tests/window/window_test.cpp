@@ -188,5 +188,32 @@ TEST_F(WindowTest, PixelPerfectMovesThePictureWithTheModeAndBlacksTheRest) {
   expect_shown(TextPixels(), kTextPixelWidth, kTextPixelHeight, "text");
 }
 
+TEST_F(WindowTest, PixelPerfectSaysOnceWhenItShrinksThePicture) {
+  if (const std::string why = StartDisplay(1024, 768, false); !why.empty()) GTEST_SKIP() << why;
+  // 640x360 takes mode 13h whole; text mode (720x400) is shrunk.
+  WindowOptions options;
+  options.title = "window_shrink_test";
+  options.width = 640;
+  options.height = 360;
+  options.scaling = Scaling::kPixelPerfect;
+  CapturedMessages messages;
+  InstallFrontend(MakeWindowFrontend(options));
+  SetVideoMode(kModeGraphics);
+  for (int i = 0; i < 10; ++i) FrameEnd();
+  EXPECT_EQ(messages.text(), "");
+  const std::string line =
+      MessageLine(
+          "--scaling pixel-perfect",
+          "the 640x360 window is smaller than the 720x400 picture, which is shrunk to fit") +
+      "\n";
+  SetVideoMode(kModeText);
+  for (int i = 0; i < 140 && messages.text().empty(); ++i) FrameEnd();
+  for (int mode : {kModeGraphics, kModeText, kModeText}) {
+    SetVideoMode(mode);
+    for (int i = 0; i < 10; ++i) FrameEnd();
+  }
+  EXPECT_EQ(messages.text(), line);
+}
+
 }  // namespace
 }  // namespace machine

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
+
+#include "platform/messages.h"
 
 namespace machine {
 namespace {
@@ -210,7 +213,7 @@ void Presenter::PresentAccelerated() {
       SDL_UpdateTexture(native_, &rows, RowPixels(changed), width_ * 4);
       changed_.Clear();
     }
-    const Rect fit = PictureRect(width, height, width_, height_, scaling_);
+    const Rect fit = Fit(width, height);
     const SDL_Rect dst{fit.x, fit.y, fit.w, fit.h};
     const int sx = CeilDiv(dst.w, width_);
     const int sy = CeilDiv(dst.h, height_);
@@ -235,7 +238,7 @@ void Presenter::PresentAccelerated() {
 // locked and drawn: the renderers keep a streaming texture's pixels between
 // locks (the software one draws from them, OpenGL uploads the locked part).
 void Presenter::DrawCpuScaled(int width, int height) {
-  const Rect fit = PictureRect(width, height, width_, height_, scaling_);
+  const Rect fit = Fit(width, height);
   if (fit.w <= 0 || fit.h <= 0) return;
   int texture_width = 0, texture_height = 0;
   if (scaled_) SDL_QueryTexture(scaled_, nullptr, nullptr, &texture_width, &texture_height);
@@ -264,6 +267,18 @@ void Presenter::DrawCpuScaled(int width, int height) {
   SDL_RenderCopy(renderer_, scaled_, nullptr, &dst);
 }
 
+Rect Presenter::Fit(int width, int height) {
+  if (scaling_ == Scaling::kPixelPerfect && !warned_shrink_ && width_ > 0 &&
+      (width < width_ || height < height_)) {
+    warned_shrink_ = true;
+    Warn("--scaling pixel-perfect", "the " + std::to_string(width) + "x" + std::to_string(height) +
+                                        " window is smaller than the " + std::to_string(width_) +
+                                        "x" + std::to_string(height_) +
+                                        " picture, which is shrunk to fit");
+  }
+  return PictureRect(width, height, width_, height_, scaling_);
+}
+
 void Presenter::PresentSoftware() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) Fail("SDL_GetWindowSurface");
@@ -273,7 +288,7 @@ void Presenter::PresentSoftware() {
     surface_height_ = surface->h;
     whole_ = true;
   }
-  const Rect dst = PictureRect(surface->w, surface->h, width_, height_, scaling_);
+  const Rect dst = Fit(surface->w, surface->h);
   if (whole_) {
     // Black around the picture (all of it while there is none), and the
     // picture again.

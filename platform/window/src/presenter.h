@@ -64,6 +64,9 @@ class Presenter {
   void PresentAccelerated();
   void PresentSoftware();
   void DrawCpuScaled(int width, int height);
+  // Where the picture goes in a width x height window; says once when
+  // pixel-perfect scaling has to shrink it.
+  Rect Fit(int width, int height);
   SDL_Texture* MakeTexture(Uint32 format, int access, int width, int height, SDL_ScaleMode mode);
   // A picture of a new size or kind changes every row; true then.
   bool Resize(int width, int height, bool indexed);
@@ -77,6 +80,7 @@ class Presenter {
 
   SDL_Window* window_ = nullptr;
   Scaling scaling_;
+  bool warned_shrink_ = false;
   bool whole_ = true;  // the next present draws every pixel of the window
   std::uint64_t pointer_moved_ms_ = SDL_GetTicks64();
   bool pointer_shown_ = true;
