@@ -50,6 +50,7 @@ class DesktopTest : public test_support::WindowTest {
     Screenshot shot;
     for (int attempt = 0; attempt < 40; ++attempt) {
       Frames(5);
+      CurrentFrontend().Finish();  // the window shows the latest picture
       shot = whole_screen ? x().CaptureScreen() : x().Capture(options_.title);
       if (shot.width != width || shot.height != height) continue;
       const std::vector<std::uint32_t> pixels = GraphicsPixels();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,31 @@ using test_support::SetRampDac;
 using test_support::TextPixels;
 using test_support::WindowImage;
 using test_support::WindowTest;
+
+// Runs frames until the named window shows what `shows` looks for, for up
+// to about three seconds (a window manager may take its time); the last
+// shot.
+Screenshot ShownAfterFrames(const test_support::XSession& x, const std::string& title,
+                            const std::function<bool(const Screenshot&)>& shows) {
+  Screenshot shot;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    for (int i = 0; i < 5; ++i) FrameEnd();
+    CurrentFrontend().Finish();  // the window shows the latest picture
+    shot = x.Capture(title);
+    if (shows(shot)) break;
+  }
+  return shot;
+}
+
+// Whether the shot is the width-wide image.
+bool Shows(const Screenshot& shot, const std::vector<std::uint32_t>& image, int width) {
+  if (shot.width != width || shot.pixels.size() != image.size()) return false;
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    const Rgb c = shot.pixels[i];
+    if ((std::uint32_t{c.r} << 16 | c.g << 8 | c.b) != image[i]) return false;
+  }
+  return true;
+}
 
 TEST_F(WindowTest, WithoutDisplayOpensNothingUntilShownThenFailsInOneLine) {
   SetDisplay(nullptr);
@@ -84,23 +110,28 @@ TEST_F(WindowTest, ShowsModeThirteenAtFourByThreeLetterboxed) {
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) pixels[y * kScreenWidth + x] = (x + 7 * y) & 0xFF;
 
-  auto expect_shown = [&](const char* when) {
-    for (int i = 0; i < 10; ++i) FrameEnd();
-    const Screenshot shot = x().Capture(options.title);
-    ASSERT_EQ(shot.width, 1700) << when;
-    ASSERT_EQ(shot.height, 1200) << when;
+  // The pixels that differ, the first few reported when told when.
+  auto wrong_pixels = [&](const Screenshot& shot, const char* when) {
     const Palette palette = ExpandDac(DacState());
     int wrong = 0;
     for (int y = 0; y < shot.height; ++y) {
       for (int x = 0; x < shot.width; ++x) {
         const bool bar = x < 50 || x >= 1650;
         const Rgb want = bar ? Rgb{0, 0, 0} : palette[pixels[y / 6 * kScreenWidth + (x - 50) / 5]];
-        if (shot.At(x, y) != want && ++wrong <= 5)
+        if (shot.At(x, y) != want && ++wrong <= 5 && when)
           ADD_FAILURE() << when << ": pixel " << x << "," << y << " is " << int{shot.At(x, y).r}
                         << "," << int{shot.At(x, y).g} << "," << int{shot.At(x, y).b};
       }
     }
-    EXPECT_EQ(wrong, 0) << when;
+    return wrong;
+  };
+  auto expect_shown = [&](const char* when) {
+    const Screenshot shot = ShownAfterFrames(x(), options.title, [&](const Screenshot& s) {
+      return s.width == 1700 && s.height == 1200 && wrong_pixels(s, nullptr) == 0;
+    });
+    ASSERT_EQ(shot.width, 1700) << when;
+    ASSERT_EQ(shot.height, 1200) << when;
+    EXPECT_EQ(wrong_pixels(shot, when), 0) << when;
   };
   expect_shown("first picture");
   // A band of rows redrawn alone, then a few pixels, then every row through
@@ -133,13 +164,13 @@ TEST_F(WindowTest, ShowsTextAsTheScaledFullRender) {
   }
 
   auto expect_shown = [&](const char* when) {
-    for (int i = 0; i < 10; ++i) FrameEnd();
-    const Screenshot shot = x().Capture(options.title);
-    ASSERT_EQ(shot.width, 1000) << when;
-    ASSERT_EQ(shot.height, 750) << when;
     const std::vector<std::uint32_t> source = TextPixels();
     const auto want = WindowImage(
         1000, 750, {source.data(), nullptr, kTextPixelWidth, kTextPixelHeight}, Scaling::kSharp);
+    const Screenshot shot = ShownAfterFrames(
+        x(), options.title, [&](const Screenshot& s) { return Shows(s, want, 1000); });
+    ASSERT_EQ(shot.width, 1000) << when;
+    ASSERT_EQ(shot.height, 750) << when;
     const int wrong = CountDifferences(shot, 0, 0, want, 1000, when);
     EXPECT_EQ(wrong, 0) << when;
   };
@@ -172,10 +203,10 @@ TEST_F(WindowTest, PixelPerfectMovesThePictureWithTheModeAndBlacksTheRest) {
   for (int i = 0; i < kGraphicsBytes; ++i) GraphicsMemory()[i] = static_cast<std::uint8_t>(i % 251);
   auto expect_shown = [&](const std::vector<std::uint32_t>& source, int width, int height,
                           const char* when) {
-    for (int i = 0; i < 10; ++i) FrameEnd();
-    const Screenshot shot = x().Capture(options.title);
     const auto want =
         WindowImage(1000, 750, {source.data(), nullptr, width, height}, Scaling::kPixelPerfect);
+    const Screenshot shot = ShownAfterFrames(
+        x(), options.title, [&](const Screenshot& s) { return Shows(s, want, 1000); });
     EXPECT_EQ(CountDifferences(shot, 0, 0, want, 1000, when), 0) << when;
   };
   expect_shown(GraphicsPixels(), kScreenWidth, kScreenHeight, "mode 13h");

@@ -41,6 +41,7 @@ constexpr auto kPausedQuitCheck = 250ms;
 
 // The screen at one refresh: what the window shows and a screenshot saves.
 struct ScreenFrame {
+  std::int64_t number = 0;  // counted from 1
   int mode = kModeText;
   std::array<std::uint8_t, kGraphicsBytes> graphics{};
   Dac dac{};
@@ -102,6 +103,13 @@ class WindowThread {
     news.pause = pause_;
     news.failure = failure_;
     news.retraces = retraces_;
+  }
+  // Blocks until the window shows the picture numbered so (or a later one),
+  // at most for the timeout.
+  void WaitShown(std::int64_t number, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, timeout,
+                      [&] { return shown_ >= number || !failure_.empty() || stop_; });
   }
   // Blocks while the pause lasts and nobody asks to quit.
   void WaitWhilePaused() {
@@ -235,16 +243,21 @@ class WindowThread {
   // followed.
   void Show(bool continuous) {
     bool changed = false;
-    if (const ScreenFrame* frame = frames_.Take()) changed = Upload(*frame);
+    const ScreenFrame* frame = frames_.Take();
+    if (frame) changed = Upload(*frame);
     for (; screenshots_ > 0; --screenshots_) SaveScreenshot();
     presenter_->UpdatePointer();
-    if (!continuous && !changed && !redraw_) return;
-    redraw_ = false;
-    presenter_->Present();
-    if (!continuous) return;
-    tracker_.Presented(clock_.NowNs());
-    std::lock_guard lock(mutex_);
-    retraces_ = tracker_.retraces();
+    if (continuous || changed || redraw_) {
+      redraw_ = false;
+      presenter_->Present();
+      if (continuous) tracker_.Presented(clock_.NowNs());
+    }
+    {
+      std::lock_guard lock(mutex_);
+      retraces_ = tracker_.retraces();
+      if (frame) shown_ = frame->number;
+    }
+    if (frame) changed_.notify_all();
   }
 
   bool Upload(const ScreenFrame& frame) {
@@ -360,6 +373,7 @@ class WindowThread {
   bool pause_ = false;  // written by this thread only
   std::string failure_;
   Retraces retraces_;
+  std::int64_t shown_ = 0;  // the number of the picture on the screen
   FrameMailbox<ScreenFrame> frames_;
   std::atomic<bool> sleeping_{false};  // waiting for events
 
@@ -398,6 +412,16 @@ class WindowFrontend final : public RealtimeFrontend {
   }
 
   void WaitForKey() override { WaitNextRefresh(WaitCause::kKey); }
+
+  // The screen as it is now goes to the window, which shows it before this
+  // returns (within a second).
+  void Finish() override {
+    if (!open_ || failed_) return;
+    TakeScreen(window_->frames().back());
+    window_->frames().Publish();
+    window_->Published();
+    window_->WaitShown(published_, 1s);
+  }
 
   // Without a display the program ends at its first picture with one line;
   // the host's audio stays shut rather than warn of anything before it.
@@ -445,6 +469,7 @@ class WindowFrontend final : public RealtimeFrontend {
   }
 
   void TakeScreen(ScreenFrame& frame) {
+    frame.number = ++published_;
     frame.mode = VideoMode();
     if (frame.mode == kModeGraphics) {
       std::memcpy(frame.graphics.data(), GraphicsMemory(), frame.graphics.size());
@@ -470,7 +495,8 @@ class WindowFrontend final : public RealtimeFrontend {
   bool open_ = false;
   bool failed_ = false;
   RefreshClock refreshes_;
-  std::int64_t refresh_ = 0;  // refreshes since the start, for the blink phase
+  std::int64_t refresh_ = 0;    // refreshes since the start, for the blink phase
+  std::int64_t published_ = 0;  // pictures handed to the window
   WindowThread::News news_;
 };
 
