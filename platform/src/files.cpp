@@ -1,7 +1,6 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <system_error>
 
 #include "host_files.h"
+#include "platform/host_io.h"
 #include "platform/messages.h"
 #include "state.h"
 
@@ -28,8 +28,11 @@ bool Holds(const fs::path& folder, std::string_view name) {
   return !folder.empty() && Exists(folder / name);
 }
 
+// Without a folder: no separator (on Windows a backslash too) and no drive.
 bool IsBareName(std::string_view name) {
-  return !name.empty() && name.find('/') == std::string_view::npos && name != "." && name != "..";
+  const fs::path path = host::PathFromUtf8(name);
+  return !name.empty() && path.filename() == path && !path.has_root_name() && name != "." &&
+         name != "..";
 }
 
 std::string EnvironmentValue(const char* name) {
@@ -63,6 +66,8 @@ fs::path DataFolderBeside(const fs::path& executable) {
   const fs::path folder = executable.parent_path();
   const fs::path installed = folder.parent_path() / "share" / "bumpshow";
   if (fs::is_directory(installed, error)) return installed;
+  // An unpacked zip: the programs beside their data.
+  if (fs::is_regular_file(folder / "image.vsp", error)) return folder;
   // A build tree: the folder with the build's cache, and its run folder.
   for (fs::path up = folder; !up.empty(); up = up.parent_path()) {
     if (fs::exists(up / "CMakeCache.txt", error) && fs::is_directory(up / "run", error))
@@ -74,23 +79,14 @@ fs::path DataFolderBeside(const fs::path& executable) {
 
 HostFolders DefaultHostFolders() {
   HostFolders folders;
-  const std::string config_home = EnvironmentValue("XDG_CONFIG_HOME");
-  std::string home = EnvironmentValue("HOME");
-  if (home.empty()) home = host::UserHome();
-  // A relative XDG_CONFIG_HOME is to be ignored.
-  if (!config_home.empty() && config_home[0] == '/') {
-    folders.user_config = fs::path(config_home) / "bumpshow";
-  } else if (!home.empty()) {
-    folders.user_config = fs::path(home) / ".config" / "bumpshow";
-  }
+  folders.user_config = host::UserConfigFolder();
   const std::string data = EnvironmentValue("BUMPSHOW_DATA_DIR");
   if (!data.empty()) {
-    folders.data = data;
+    folders.data = host::PathFromUtf8(data);
     CheckDataFolder(folders.data);
   } else {
-    std::error_code error;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (!error) folders.data = DataFolderBeside(executable);
+    const fs::path executable = host::ExecutablePath();
+    if (!executable.empty()) folders.data = DataFolderBeside(executable);
   }
   return folders;
 }
@@ -129,10 +125,9 @@ std::string FileForWriting(std::string_view name) {
 }
 
 int OpenRegularFile(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+  const int fd = host::Open(host::PathFromUtf8(path), flags | host::kNoStall, 0644);
   if (fd < 0) return -1;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (!host::IsRegularFile(fd)) {
     ::close(fd);
     errno = EINVAL;
     return -1;

@@ -1,17 +1,15 @@
 #include "platform/run.h"
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 
 #include "platform/cp437.h"
 #include "platform/messages.h"
+#include "platform/host_io.h"
 #include "state.h"
 
 namespace machine {
 namespace {
-
-void OnSignal(int) { RequestQuit(); }
 
 void RunExitActions(int& code) {
   auto& actions = detail::S().exit_actions;
@@ -56,10 +54,7 @@ int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& p
                std::FILE* screen_out) {
   InstallFrontend(std::move(frontend));
   DropKeptMessages();
-  struct sigaction action = {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  host::OnInterrupt(RequestQuit);
 
   int code = 0;
   bool host_failed = false;

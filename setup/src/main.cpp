@@ -1,13 +1,16 @@
-// SNDCONF's entry: in the terminal it was started from, else in a window.
-#include <unistd.h>
-
+// SNDCONF's entry: in the terminal it was started from, else (or in a build
+// without the terminal frontend) in a window.
 #include "icon/bumpshow_icon.h"
 #include "platform/files.h"
 #include "platform/host_options.h"
 #include "platform/messages.h"
 #include "platform/run.h"
-#include "platform/terminal.h"
 #include "platform/window.h"
+#if BUMPSHOW_TERMINAL
+#include <unistd.h>
+
+#include "platform/terminal.h"
+#endif
 #include "setup/setup_flow.h"
 #include "sndconf_command_line.h"
 
@@ -20,9 +23,11 @@ int main(int argc, char** argv) {
   arguments.insert(arguments.begin(), argc > 0 ? argv[0] : "sndconf");
 
   std::unique_ptr<machine::Frontend> frontend;
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+#if BUMPSHOW_TERMINAL
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
     frontend = machine::MakeTerminalFrontend();
-  } else {
+#endif
+  if (frontend == nullptr) {
     settings.window.icon = {icon::kSize, icon::kSize, icon::kRgba};
     frontend = machine::MakeWindowFrontend(settings.window);
   }

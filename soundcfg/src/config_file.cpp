@@ -10,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/host_io.h"
 #include "sound/file.h"
 #include "sound/sound.h"
 
@@ -70,7 +71,7 @@ std::string SaveSoundConfig(const std::string& fileName) {
     std::error_code ignored;
     machine::ErrorAtEnd(std::filesystem::absolute(path, ignored).string(), std::strerror(error));
   }
-  if (error == ENOSPC || error == EDQUOT) sound::SoundError(sound::kDiskFull);
+  if (machine::host::IsDiskFull(error)) sound::SoundError(sound::kDiskFull);
   if (error != 0) sound::SoundError(sound::kUnableToWriteFile);
   return path;
 }

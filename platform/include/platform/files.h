@@ -27,14 +27,15 @@ struct HostFolders {
 
 // The folders of the running program: the user's configuration folder is
 // $XDG_CONFIG_HOME/bumpshow, by default ~/.config/bumpshow (the home folder
-// of the user's account when HOME is not set); the data folder is
-// $BUMPSHOW_DATA_DIR when set (with a warning when that is not a folder),
-// else the one beside the executable (DataFolderBeside).
+// of the user's account when HOME is not set; on Windows %APPDATA%\bumpshow);
+// the data folder is $BUMPSHOW_DATA_DIR when set (with a warning when that is
+// not a folder), else the one beside the executable (DataFolderBeside).
 HostFolders DefaultHostFolders();
 
 // The data folder of an executable: EXE_DIR/../share/bumpshow when it is a
-// folder, else the run folder of the build tree that holds the executable,
-// else empty.
+// folder, else EXE_DIR itself when it holds the pictures (an unpacked zip),
+// else the run folder of the build tree that holds the executable, else
+// empty.
 std::filesystem::path DataFolderBeside(const std::filesystem::path& executable);
 
 void SetHostFolders(HostFolders folders);

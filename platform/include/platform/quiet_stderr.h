@@ -7,13 +7,15 @@
 
 #include <cstdio>
 
+#include "platform/host_io.h"
+
 namespace machine {
 
 class QuietStderr {
  public:
   QuietStderr() : saved_(dup(STDERR_FILENO)) {
     std::fflush(stderr);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int null = host::Open(host::kNullDevice, O_WRONLY);
     if (null >= 0) {
       dup2(null, STDERR_FILENO);
       close(null);

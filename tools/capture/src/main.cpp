@@ -11,6 +11,7 @@
 #include "demo/parts.h"
 #include "demo/show.h"
 #include "options.h"
+#include "platform/host_io.h"
 #include "platform/host_options.h"
 #include "platform/messages.h"
 #include "platform/recorder.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   }
   const std::shared_ptr<machine::Recording> result = recorder->recording();
   std::optional<capture::ProgressLine> progress;
-  if (isatty(STDERR_FILENO)) {
+  if (machine::host::IsTerminal(STDERR_FILENO)) {
     progress.emplace(stderr, options.from != nullptr
                                  ? demo::RunLengthMs(options.from, demo::PartRun::kToTheEnd)
                                  : demo::RunLengthMs(options.only, demo::PartRun::kAlone));

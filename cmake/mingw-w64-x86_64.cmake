@@ -1,0 +1,23 @@
+# Cross-build for 64-bit Windows with Debian's MinGW-w64 (posix threads, which
+# std::thread needs). Programs the build runs (the asset makers) and the tests
+# run under Wine. Pass the dependencies' prefixes in CMAKE_FIND_ROOT_PATH.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(BUMPSHOW_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${BUMPSHOW_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${BUMPSHOW_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${BUMPSHOW_MINGW_TRIPLE}-windres)
+set(CMAKE_AR ${BUMPSHOW_MINGW_TRIPLE}-gcc-ar-posix CACHE FILEPATH "")
+set(CMAKE_RANLIB ${BUMPSHOW_MINGW_TRIPLE}-gcc-ranlib-posix CACHE FILEPATH "")
+set(PKG_CONFIG_EXECUTABLE pkg-config CACHE FILEPATH "")
+
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${BUMPSHOW_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+find_program(BUMPSHOW_WINE wine)
+if(BUMPSHOW_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${BUMPSHOW_WINE})
+endif()

@@ -1,0 +1,49 @@
+// The host's files, folders, clock and interrupts, in one form for POSIX
+// hosts and one for Windows. Paths given as strings are UTF-8; files open in
+// binary mode and are not inherited by programs started later.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace machine::host {
+
+// The path of a UTF-8 file name (on Windows, a conversion to UTF-16 rather
+// than to the ANSI code page).
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+// A path as UTF-8, for messages and for PathFromUtf8.
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// open(2) with the flags of <fcntl.h> (O_RDONLY, O_WRONLY, O_CREAT, O_EXCL,
+// O_TRUNC) and kNoStall. Returns the descriptor, or -1 with errno set.
+int Open(const std::filesystem::path& path, int flags, int mode = 0666);
+// The flag that keeps an open from waiting for the other end of a FIFO.
+extern const int kNoStall;
+// Whether the descriptor is a regular file (not a FIFO, device or folder).
+bool IsRegularFile(int fd);
+// Whether a write failed for want of room (the disk or the user's quota).
+bool IsDiskFull(int error);
+
+// The running program's file, or empty when the host does not say.
+std::filesystem::path ExecutablePath();
+// The user's own folder for the programs' files: $XDG_CONFIG_HOME/bumpshow
+// (by default ~/.config/bumpshow), on Windows %APPDATA%\bumpshow; empty when
+// the environment names none.
+std::filesystem::path UserConfigFolder();
+// The file that swallows what is written to it.
+extern const char kNullDevice[];
+bool IsTerminal(int fd);
+
+// The local time of day of t.
+std::tm LocalTime(std::time_t t);
+
+// handler runs when the user or the system asks the program to end: SIGINT,
+// SIGTERM and SIGHUP; on Windows Ctrl+C, Ctrl+Break, closing the console
+// window, logging off and shutting down. It may run on another thread or in
+// a signal handler: it must only set a flag.
+void OnInterrupt(void (*handler)());
+
+}  // namespace machine::host

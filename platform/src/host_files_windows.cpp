@@ -1,0 +1,129 @@
+// The host's file calls on Windows: UTF-16 paths, binary files not inherited
+// by child processes, MoveFileExW for a rename that replaces.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "host_files.h"
+
+namespace machine::host {
+namespace {
+
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return EACCES;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return EEXIST;
+    default:
+      return EIO;
+  }
+}
+
+int Opened(int fd, std::FILE*& file) {
+  if (fd < 0) return errno;
+  file = ::_fdopen(fd, "wb");
+  if (file != nullptr) return 0;
+  const int error = errno;
+  ::_close(fd);
+  return error;
+}
+
+constexpr int kWriteFlags = _O_WRONLY | _O_BINARY | _O_NOINHERIT;
+
+}  // namespace
+
+int Inspect(const std::filesystem::path& path, bool follow, FileInfo& info) {
+  info = {};
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : ErrnoOf(error);
+  }
+  info.rights = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+  if (!follow && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    info.type = FileType::kLink;
+    return 0;
+  }
+  struct _stat64 st {};
+  if (::_wstat64(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if ((st.st_mode & _S_IFMT) == _S_IFREG) {
+    info.type = FileType::kRegular;
+  } else if ((st.st_mode & _S_IFMT) == _S_IFDIR) {
+    info.type = FileType::kFolder;
+  } else {
+    info.type = FileType::kOther;
+  }
+  return 0;
+}
+
+int CreateNewFile(const std::filesystem::path& path, std::FILE*& file) {
+  // An existing name, a link included, makes the creation fail.
+  return Opened(::_wopen(path.c_str(), kWriteFlags | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE),
+                file);
+}
+
+int OpenForWriting(const std::filesystem::path& path, std::FILE*& file) {
+  return Opened(::_wopen(path.c_str(), kWriteFlags), file);
+}
+
+// Files have no permission bits: a new file is as writable as any.
+int SetRights(std::FILE*, unsigned) { return 0; }
+
+int SyncFile(std::FILE* file) {
+  if (std::fflush(file) != 0 || ::_commit(::_fileno(file)) != 0) return errno;
+  return 0;
+}
+
+// The rename was written through to the disk.
+int SyncFolder(const std::filesystem::path&) { return 0; }
+
+int ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return 0;
+  return ErrnoOf(GetLastError());
+}
+
+int CreatePrivateFolder(const std::filesystem::path& path) {
+  if (CreateDirectoryW(path.c_str(), nullptr)) return 0;
+  return ErrnoOf(GetLastError());
+}
+
+std::string UserHome() {
+  const wchar_t* profile = _wgetenv(L"USERPROFILE");
+  return profile != nullptr ? std::filesystem::path(profile).string() : std::string();
+}
+
+long ProcessId() { return static_cast<long>(GetCurrentProcessId()); }
+
+bool ProcessGone(long pid) {
+  if (pid <= 0) return false;
+  const HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool exited = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  CloseHandle(process);
+  return exited;
+}
+
+}  // namespace machine::host

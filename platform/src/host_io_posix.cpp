@@ -1,0 +1,81 @@
+// The host services on POSIX systems.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "host_files.h"
+#include "platform/host_io.h"
+
+namespace machine::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void (*interrupt_handler)() = nullptr;
+
+void OnSignal(int) {
+  if (interrupt_handler != nullptr) interrupt_handler();
+}
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+const char kNullDevice[] = "/dev/null";
+const int kNoStall = O_NONBLOCK;
+
+fs::path PathFromUtf8(std::string_view utf8) { return fs::path(utf8); }
+std::string Utf8FromPath(const fs::path& path) { return path.string(); }
+
+int Open(const fs::path& path, int flags, int mode) {
+  return ::open(path.c_str(), flags | O_CLOEXEC, mode);
+}
+
+bool IsRegularFile(int fd) {
+  struct stat info;
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+
+fs::path ExecutablePath() {
+  std::error_code error;
+  fs::path executable = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path() : executable;
+}
+
+fs::path UserConfigFolder() {
+  // A relative XDG_CONFIG_HOME is to be ignored.
+  const fs::path config_home = Variable("XDG_CONFIG_HOME");
+  if (config_home.is_absolute()) return config_home / "bumpshow";
+  std::string home = Variable("HOME");
+  if (home.empty()) home = UserHome();
+  if (!home.empty()) return fs::path(home) / ".config" / "bumpshow";
+  return {};
+}
+
+bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
+
+std::tm LocalTime(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local;
+}
+
+void OnInterrupt(void (*handler)()) {
+  interrupt_handler = handler;
+  struct sigaction action = {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace machine::host

@@ -1,0 +1,125 @@
+// The host services on Windows: UTF-16 paths, binary descriptors of the C
+// runtime, the console's control events for interrupts, the console of the
+// program that started a window program.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/host_io.h"
+
+namespace machine::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void (*interrupt_handler)() = nullptr;
+
+BOOL WINAPI OnControl(DWORD event) {
+  if (interrupt_handler != nullptr) interrupt_handler();
+  // Windows ends the program when this returns from a close, log-off or
+  // shut-down event: wait here while the program ends on its own.
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+    Sleep(INFINITE);
+  return TRUE;
+}
+
+bool Usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
+// A window program (GUI subsystem) opens no console of its own, and has no
+// stdout or stderr unless they were redirected; started from a console, its
+// lines go to that console, before main runs.
+struct ParentConsole {
+  ParentConsole() {
+    if (GetConsoleWindow() != nullptr) return;
+    const bool out = Usable(GetStdHandle(STD_OUTPUT_HANDLE));
+    const bool err = Usable(GetStdHandle(STD_ERROR_HANDLE));
+    if ((out && err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (!out && std::freopen("CONOUT$", "w", stdout) != nullptr)
+      std::setvbuf(stdout, nullptr, _IOLBF, 4096);
+    if (!err && std::freopen("CONOUT$", "w", stderr) != nullptr)
+      std::setvbuf(stderr, nullptr, _IONBF, 0);
+  }
+} parent_console;
+
+}  // namespace
+
+const char kNullDevice[] = "NUL";
+const int kNoStall = 0;
+
+fs::path PathFromUtf8(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return fs::path(wide);
+}
+
+std::string Utf8FromPath(const fs::path& path) {
+  const std::wstring& wide = path.native();
+  if (wide.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size,
+                      nullptr, nullptr);
+  return utf8;
+}
+
+int Open(const fs::path& path, int flags, int mode) {
+  (void)mode;  // a new file is readable and writable
+  return ::_wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+bool IsRegularFile(int fd) {
+  struct _stat64 info;
+  return ::_fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+bool IsDiskFull(int error) { return error == ENOSPC; }
+
+fs::path ExecutablePath() {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0) return {};
+    if (length < name.size()) {
+      name.resize(length);
+      return fs::path(name);
+    }
+    name.resize(name.size() * 2);
+  }
+}
+
+fs::path UserConfigFolder() {
+  const wchar_t* app_data = _wgetenv(L"APPDATA");
+  if (app_data == nullptr) return {};
+  const fs::path folder(app_data);
+  return folder.is_absolute() ? folder / L"bumpshow" : fs::path();
+}
+
+bool IsTerminal(int fd) {
+  // A console, not any character device (_isatty says yes to NUL).
+  DWORD mode = 0;
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+std::tm LocalTime(std::time_t t) {
+  std::tm local{};
+  localtime_s(&local, &t);
+  return local;
+}
+
+void OnInterrupt(void (*handler)()) {
+  interrupt_handler = handler;
+  SetConsoleCtrlHandler(OnControl, TRUE);
+}
+
+}  // namespace machine::host
