@@ -115,7 +115,7 @@ TEST_F(CaptureTest, ShortRunWritesFramesAndTheSoundOfTheConfiguredCard) {
     // Only the chosen frames' images.
     std::vector<std::string> images;
     for (const auto& entry : fs::directory_iterator(dir_ / "cap"))
-      if (entry.path().extension() == ".png") images.push_back(entry.path().filename());
+      if (entry.path().extension() == ".png") images.push_back(entry.path().filename().string());
     std::sort(images.begin(), images.end());
     EXPECT_EQ(images, (std::vector<std::string>{"000002.png", "000003.png"}));
 
@@ -344,7 +344,7 @@ TEST_F(CaptureTest, VideoIsTaggedForItsSizeAndRateWithTheIndexFirst) {
   }
   // No folder of frames unless asked for, nothing left behind.
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names,
             (std::vector<std::string>{"MIDAS.CFG", "tiny.mod", "v.mkv", "v.mp4", "wide.mp4"}));
@@ -497,7 +497,10 @@ TEST_F(CaptureTest, FailedWritesLeaveNoFilesAndSayWhy) {
     std::vector<std::string> options;
     std::string named;  // the file the message names
   };
-  std::vector<Case> cases = {{{"--wav", "/dev/full"}, "/dev/full"}};
+  std::vector<Case> cases;
+#ifndef _WIN32
+  cases.push_back({{"--wav", "/dev/full"}, "/dev/full"});
+#endif
   if (mounted) {
     const std::string f = full.string();
     cases.push_back({{"--out", f + "/cap"}, f + "/cap/000001.png"});

@@ -274,6 +274,9 @@ TEST_F(RecorderTest, UnwritableFolderIsRefusedAndLostFolderEndsTheRun) {
   options.out_dir = dir_ / "file" / "sub";
   EXPECT_THROW(RecorderFrontend{options}, std::runtime_error);
 
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps a folder while it holds an open file";
+#endif
   int frames_run = 0;
   const int code = Record("gone", [&] {
     fs::remove_all(dir_ / "gone");

@@ -1,10 +1,12 @@
 // A small tmpfs mounted on a folder, whose space a filler file can take up.
-// Mounting needs root (as CI runs); mounted() says whether it worked, and a
-// test without it skips.
+// Mounting needs root (as CI runs) and Linux; mounted() says whether it
+// worked, and a test without it skips.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -18,10 +20,14 @@ class FullDisk {
  public:
   explicit FullDisk(const std::filesystem::path& at) : at_(at) {
     std::filesystem::create_directories(at);
+#ifndef _WIN32
     mounted_ = geteuid() == 0 && mount("tmpfs", at.c_str(), "tmpfs", 0, "size=16k") == 0;
+#endif
   }
   ~FullDisk() {
+#ifndef _WIN32
     if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+#endif
   }
   FullDisk(const FullDisk&) = delete;
   FullDisk& operator=(const FullDisk&) = delete;

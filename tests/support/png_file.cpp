@@ -49,7 +49,7 @@ bool Decode(std::FILE* file, Png& out) {
 
 Png ReadPng(const std::filesystem::path& path) {
   Png out;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = std::fopen(path.string().c_str(), "rb");
   if (file == nullptr) return out;
   out.valid = Decode(file, out);
   std::fclose(file);

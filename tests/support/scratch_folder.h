@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -14,12 +15,25 @@ namespace test_support {
 class ScratchFolder {
  public:
   ScratchFolder() {
+#ifdef _WIN32
+    // A new name of the same form, by trial.
+    std::random_device random;
+    for (int attempt = 0; path_.empty(); ++attempt) {
+      const auto candidate = std::filesystem::temp_directory_path() /
+                             ("bumpshow-test-" + std::to_string(random() % 1000000));
+      if (std::filesystem::create_directory(candidate)) path_ = candidate;
+      if (attempt == 100)
+        throw std::filesystem::filesystem_error("create_directory", candidate,
+                                                std::make_error_code(std::errc::file_exists));
+    }
+#else
     std::string pattern =
         (std::filesystem::temp_directory_path() / "bumpshow-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
       throw std::filesystem::filesystem_error("mkdtemp", pattern,
                                               std::error_code(errno, std::generic_category()));
     path_ = pattern;
+#endif
   }
   ~ScratchFolder() {
     std::error_code ignored;

@@ -9,6 +9,7 @@
 namespace machine::recorder {
 namespace {
 
+#if BUMPSHOW_VIDEO
 bool OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
   std::stringstream entries(path != nullptr ? path : "");
@@ -21,6 +22,7 @@ bool OnPath(const std::string& program) {
   }
   return false;
 }
+#endif
 
 bool IsGif(const VideoOptions& options) { return options.path.extension() == ".gif"; }
 
@@ -41,10 +43,14 @@ VideoOptions WithDefaults(VideoOptions options) {
 std::unique_ptr<VideoEncoder> VideoEncoder::Create(const VideoOptions& options) {
   const VideoOptions chosen = WithDefaults(options);
   if (IsGif(chosen)) return MakeGifEncoder(chosen);
+#if BUMPSHOW_VIDEO
   if (!OnPath("ffmpeg"))
     throw std::runtime_error("ffmpeg is not installed (not on PATH): cannot make " +
                              chosen.path.string());
   return MakeFfmpegEncoder(chosen);
+#else
+  throw std::runtime_error("this build makes GIF videos only: cannot make " + chosen.path.string());
+#endif
 }
 
 }  // namespace machine::recorder
