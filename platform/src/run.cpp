@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "platform/cp437.h"
-#include "platform/messages.h"
 #include "platform/host_io.h"
+#include "platform/messages.h"
 #include "state.h"
 
 namespace machine {

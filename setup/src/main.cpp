@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<machine::Frontend> frontend;
 #if BUMPSHOW_TERMINAL
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))
-    frontend = machine::MakeTerminalFrontend();
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) frontend = machine::MakeTerminalFrontend();
 #endif
   if (frontend == nullptr) {
     settings.window.icon = {icon::kSize, icon::kSize, icon::kRgba};

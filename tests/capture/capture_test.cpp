@@ -344,7 +344,8 @@ TEST_F(CaptureTest, VideoIsTaggedForItsSizeAndRateWithTheIndexFirst) {
   }
   // No folder of frames unless asked for, nothing left behind.
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(dir_))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names,
             (std::vector<std::string>{"MIDAS.CFG", "tiny.mod", "v.mkv", "v.mp4", "wide.mp4"}));

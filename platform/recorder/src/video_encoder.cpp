@@ -49,7 +49,8 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const VideoOptions& options) 
                              chosen.path.string());
   return MakeFfmpegEncoder(chosen);
 #else
-  throw std::runtime_error("this build makes GIF videos only: cannot make " + chosen.path.string());
+  throw std::runtime_error("built without ffmpeg's libraries (GIF videos only): cannot make " +
+                           chosen.path.string());
 #endif
 }
 
