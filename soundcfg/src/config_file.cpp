@@ -9,8 +9,8 @@
 
 #include "platform/atomic_file.h"
 #include "platform/files.h"
-#include "platform/messages.h"
 #include "platform/host_io.h"
+#include "platform/messages.h"
 #include "sound/file.h"
 #include "sound/sound.h"
 
