@@ -2,10 +2,10 @@
 # package_test.sh BUILD SOURCE
 # The package and an installation as a user gets them, from the build folder
 # given: the .deb's section, dependencies and contents, lintian, the man
-# pages, the desktop entries, the metainfo and the bash completion; then an
-# installation under another prefix (with DESTDIR), whose capture tool, run
-# from an empty folder by a user without a configuration, must find the light
-# scene's pictures and the font.
+# pages and their options against --help, the desktop entries, the metainfo
+# and the bash completion; then an installation under another prefix (with
+# DESTDIR), whose capture tool, run from an empty folder by a user without a
+# configuration, must find the light scene's pictures and the font.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
@@ -74,7 +74,18 @@ done
 lintian --pedantic --display-info "$deb" 2>/dev/null >"$work/lintian" || fail "lintian: $(cat "$work/lintian")"
 [ ! -s "$work/lintian" ] || fail "lintian: $(cat "$work/lintian")"
 
-# The pages: no warnings, the version and their sections.
+# The pages: no warnings, the version, their sections, and for a program the
+# options its --help lists (names only; "--" ends the options and is none).
+page_options() {
+  zcat "$1" | awk '
+    /^\.SH/ { options = $2 == "OPTIONS"; next }
+    options && /^\.T[PQ]/ { tag = 1; next }
+    options && tag {
+      tag = 0
+      gsub(/\\-/, "-"); gsub(/\\f[BIRP]/, ""); gsub(/"/, " ")
+      for (i = 2; i <= NF; i++) if ($i ~ /^--?[A-Za-z][A-Za-z0-9-]*,?$/) { sub(/,$/, "", $i); print $i }
+    }' | sort -u
+}
 for page in "$root"/usr/share/man/man*/*.gz; do
   name=$(basename "$page")
   MANWIDTH=80 man --warnings -l "$page" >"$work/page" 2>"$work/warnings" || fail "man -l $page"
@@ -86,6 +97,12 @@ for page in "$root"/usr/share/man/man*/*.gz; do
   for section in "${sections[@]}"; do
     grep -q "^$section" "$work/page" || fail "$name has no $section"
   done
+  [ "$program" != midas.cfg ] || continue
+  page_options "$page" >"$work/page-options"
+  "$root/usr/games/$program" --help | awk -f "$source/dist/help_options.awk" | cut -d' ' -f1 |
+    sort -u >"$work/help-options"
+  diff "$work/page-options" "$work/help-options" >"$work/options-diff" ||
+    fail "$name (<) and $program --help (>) list other options: $(cat "$work/options-diff")"
 done
 
 for entry in "$root"/usr/share/applications/*.desktop; do
