@@ -145,6 +145,7 @@ while IFS='|' read -r words want; do
 done <<'EOF_CASES'
 bumpshow --on|--only 
 bumpshow --only pl|plasma 
+bumpshow-capture --from cr|credits 
 bumpshow-capture --only = c|cloud credits 
 sndconf --on|
 sndconf -c s|song.mod sub 
