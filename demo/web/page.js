@@ -233,7 +233,7 @@
   }
 
   function ended(code, host, played) {
-    let text = code === 0 ? 'The show has ended' : `The show ended with code ${code}`;
+    let text = code === 0 ? 'The show has ended' : `${played.name} could not play (code ${code})`;
     const figures = host.busyFigures();
     if (stats && figures) {
       text += ` · main thread ${figures.mean.toFixed(2)} ms a wait (95%: ` +
