@@ -48,16 +48,10 @@ EMSCRIPTEN_KEEPALIVE const char* bumpshow_options(const char* query) {
     command_line.options.push_back(
         machine::ChoiceOption(name, "NAME", "", demo::PartNames(), [](std::size_t) {}));
   }
+  machine::TimeOfDay time{};
+  command_line.options.push_back(machine::TimeOfDayOption("", time));
   command_line.options.push_back(
-      {"time", 0, "HH:MM:SS", "", [](std::string_view value, std::string& error) {
-         if (!machine::ParseTimeOfDay(value)) error = "expects HH:MM:SS";
-         return error.empty();
-       }});
-  command_line.options.push_back(
-      {"pacing", 0, "HOW", "", [](std::string_view value, std::string& error) {
-         if (value != "clock" && value != "display") error = "expects clock or display";
-         return error.empty();
-       }});
+      machine::ChoiceOption("pacing", "MODE", "", {"clock", "display"}, [](std::size_t) {}));
   static std::string message;
   message = machine::ParseHostOptions(command_line, arguments).err;
   // The first line, without the program's name.

@@ -200,6 +200,15 @@ std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text) {
   return TimeOfDay{fields[0], fields[1], fields[2], 0};
 }
 
+HostOption TimeOfDayOption(std::string_view help, TimeOfDay& time) {
+  return {"time", 0, "HH:MM:SS", help, [&time](std::string_view value, std::string& error) {
+            const std::optional<TimeOfDay> parsed = ParseTimeOfDay(value);
+            if (!parsed) error = "expects HH:MM:SS";
+            time = parsed.value_or(time);
+            return parsed.has_value();
+          }};
+}
+
 std::optional<Size> ParseSize(std::string_view text, int least, int most) {
   const std::size_t x = text.find('x');
   if (x == std::string_view::npos) return std::nullopt;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/messages.h"
@@ -125,6 +127,25 @@ TEST(HostOptionsTest, HelpListsEveryOptionAndVersionNamesTheProgram) {
   const auto version = ParseHostOptions(Spec(seen), {"--version"});
   EXPECT_EQ(version.out, std::string("prog ") + machine::ProgramVersion() + "\n");
   EXPECT_STRNE(machine::ProgramVersion(), "");
+}
+
+TEST(HostOptionsTest, TimesOfDayAreTwoDigitsEachWithinTheDay) {
+  const std::pair<const char*, std::optional<std::array<int, 3>>> cases[] = {
+      {"00:00:00", std::array{0, 0, 0}},   {"23:59:59", std::array{23, 59, 59}},
+      {"08:30:15", std::array{8, 30, 15}}, {"24:00:00", std::nullopt},
+      {"12:60:00", std::nullopt},          {"12:00:60", std::nullopt},
+      {"-1:00:00", std::nullopt},          {"1a:00:00", std::nullopt},
+      {"12:5:00", std::nullopt},           {"12:00:00 ", std::nullopt},
+      {"12-00-00", std::nullopt},          {"", std::nullopt},
+  };
+  for (const auto& [text, want] : cases) {
+    const std::optional<machine::TimeOfDay> got = machine::ParseTimeOfDay(text);
+    ASSERT_EQ(got.has_value(), want.has_value()) << text;
+    if (got) {
+      EXPECT_EQ((std::array{got->hours, got->minutes, got->seconds}), *want) << text;
+      EXPECT_EQ(got->hundredths, 0) << text;
+    }
+  }
 }
 
 }  // namespace

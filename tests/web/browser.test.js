@@ -125,6 +125,7 @@ test('a query the native programs refuse is refused with their words', async (t)
     ['?check=show&time=25:61:00', '#checks', 'capture', ['--time', '25:61:00', 'default.mod']],
     ['?only=nothing', '#failed-text', 'window', ['--only', 'nothing', 'default.mod']],
     ['?from=Plasma', '#failed-text', 'window', ['--from', 'Plasma', 'default.mod']],
+    ['?pacing=fast', '#failed-text', 'window', ['--pacing', 'fast', 'default.mod']],
   ];
   for (const [query, where, program, args] of cases) {
     await t.test(query, async () => {

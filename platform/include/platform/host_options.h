@@ -77,6 +77,8 @@ std::optional<Size> ParseSize(std::string_view text, int least, int most);
 // "HH:MM:SS", a time of day from 00:00:00 to 23:59:59; nothing for any
 // other text.
 std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text);
+// --time HH:MM:SS: sets time.
+HostOption TimeOfDayOption(std::string_view help, TimeOfDay& time);
 
 // "usage: PROGRAM [OPTION]... OPERANDS"
 std::string UsageLine(const HostCommandLine& spec);

@@ -87,13 +87,7 @@ machine::HostCommandLine CommandLine(Options& options) {
                               options.from = &demo::Parts()[i];
                               options.only = nullptr;
                             }),
-      {"time", 0, "HH:MM:SS", "time of day at the start (default: 12:00:00)",
-       [&options](std::string_view value, std::string& error) {
-         const std::optional<machine::TimeOfDay> time = machine::ParseTimeOfDay(value);
-         if (!time) error = "expects HH:MM:SS";
-         options.time = time.value_or(options.time);
-         return error.empty();
-       }},
+      machine::TimeOfDayOption("time of day at the start (default: 12:00:00)", options.time),
       machine::ConfigFileOption(options.folders),
       FileOption("wav", "FILE", "the sound, as the configured card plays it", options.wav),
       FileOption("checksums", "FILE",
