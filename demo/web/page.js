@@ -199,6 +199,7 @@
     const part = from !== undefined ? from : only || params.get('from') || '';
     const alone = from === undefined && only !== '';
     showPanel(null);
+    page.host = null;
     setState('playing', `Playing ${module.name}`);
     let sound;
     try {
@@ -289,7 +290,7 @@
     const path = '/upload/' + Date.now() + '-' + file.name.replace(/[^A-Za-z0-9._-]/g, '_');
     m.FS.writeFile(path, data);
     module = { path, name: file.name, size: data.length };
-    if (page.state === 'playing') {
+    if (page.state === 'playing' && page.host) {
       next = () => {
         forget(previous);
         showReady();
@@ -372,7 +373,7 @@
 
   window.addEventListener('resize', () => screen.redraw());
   document.addEventListener('visibilitychange', () => {
-    if (page.state === 'playing') page.host.setPaused('hidden', document.hidden);
+    if (page.state === 'playing' && page.host) page.host.setPaused('hidden', document.hidden);
   });
   $('start').addEventListener('click', () => play());
   $('play-default').addEventListener('click', () => {
@@ -384,7 +385,9 @@
   $('choose').addEventListener('click', pickFile);
   $('file').addEventListener('change', (e) => choose(e.target.files[0]));
   $('pause').addEventListener('click', () => {
-    if (page.state === 'playing') page.host.setPaused('key', !page.host.pauses.has('key'));
+    if (page.state === 'playing' && page.host) {
+      page.host.setPaused('key', !page.host.pauses.has('key'));
+    }
   });
   $('mute').addEventListener('click', () => {
     const muted = $('mute').getAttribute('aria-pressed') !== 'true';

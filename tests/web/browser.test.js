@@ -270,7 +270,7 @@ test('a module that cannot play offers the default or another file', async () =>
     await page.waitForSelector('#start', { visible: true });
     await page.click('#start');
     await page.waitForFunction(() => window.bumpshow.state === 'playing' &&
-      window.bumpshow.host.presented > 5, { timeout: 30000 });
+      window.bumpshow.host && window.bumpshow.host.presented > 5, { timeout: 30000 });
     assert.match(await text(page, '#status'), /Playing default\.mod/);
     await page.keyboard.press('Escape');
     await state(page, ['ended'], 10000);
@@ -288,7 +288,8 @@ async function playPlasma(pauseAt) {
   await page.click('#start');
   let during = null;
   if (pauseAt) {
-    await page.waitForFunction((n) => window.bumpshow.host.lines.length >= n, {}, pauseAt);
+    await page.waitForFunction((n) => window.bumpshow.host && window.bumpshow.host.lines &&
+      window.bumpshow.host.lines.length >= n, {}, pauseAt);
     await page.keyboard.press('p');
     const look = () => page.evaluate(() => ({
       lines: window.bumpshow.host.lines.length,
@@ -387,7 +388,7 @@ test('three plays leave one resize listener', async () => {
   for (let i = 0; i < 3; ++i) {
     await page.click('#start');
     await page.waitForFunction(() => window.bumpshow.state === 'playing' &&
-      window.bumpshow.host.presented > 5, { timeout: 30000 });
+      window.bumpshow.host && window.bumpshow.host.presented > 5, { timeout: 30000 });
     await page.keyboard.press('Escape');
     await state(page, ['ended', 'ready'], 10000);
     await page.waitForSelector('#start', { visible: true });

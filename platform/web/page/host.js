@@ -102,9 +102,11 @@ class BumpshowHost {
     this.lateChunks = 0;
     this.refreshBusyMs = [];  // main-thread time of the program per wait
     this.resumedAt = null;
+    this.shownBefore = screen.shown;
   }
 
-  get presented() { return this.screen.shown; }
+  // Pictures drawn on the canvas in this run.
+  get presented() { return this.screen.shown - this.shownBefore; }
 
   waitFrame() {
     this.noteBusy();
