@@ -10,9 +10,11 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 
 const [site, template] = process.argv.slice(2);
-// Not fetched by the page, so not kept offline: the picture for link
-// previews and the manifest's large icons.
-const kNotCached = new Set(['show.png', 'icons/128.png', 'icons/256.png']);
+// Not needed to play, so not kept offline: the picture for link previews,
+// the manifest's icons (an installing browser fetches them) and the
+// licence's text.
+const kNotCached = new Set(['show.png', 'icons/64.png', 'icons/128.png', 'icons/256.png',
+  'LICENSE.txt']);
 const kMade = new Set(['site.json', 'sw.js']);
 
 function files(dir, prefix = '') {

@@ -352,7 +352,7 @@ test('once visited, the page plays with the network off', async (t) => {
   const fetched = [...new Set(own.log)];
   const gzip = fetched.reduce((sum, name) => sum + fs.statSync(path.join(site, name + '.gz')).size, 0);
   t.diagnostic(`first visit: ${fetched.length} files, ${gzip} bytes as gzip`);
-  assert.ok(gzip <= 600 * 1024, `${gzip} bytes`);
+  assert.ok(gzip <= 600000, `${gzip} bytes`);
   assert.ok(fetched.includes('bumpshow.wasm') && fetched.includes('sw.js'), fetched.join(' '));
   await new Promise((resolve) => own.close(resolve));
   own.closeAllConnections();
