@@ -25,7 +25,7 @@ bool Exists(const fs::path& path) {
 }
 
 bool Holds(const fs::path& folder, std::string_view name) {
-  return !folder.empty() && Exists(folder / name);
+  return !folder.empty() && Exists(folder / host::PathFromUtf8(name));
 }
 
 // Without a folder: no separator (on Windows a backslash too) and no drive.
@@ -97,31 +97,32 @@ std::vector<fs::path> LookupPaths(std::string_view name) {
   const HostFolders& folders = detail::S().folders;
   const bool config = name == folders.config_name;
   if (config && !folders.config_file.empty()) return {folders.config_file};
-  if (!IsBareName(name)) return {fs::path(name)};
+  if (!IsBareName(name)) return {host::PathFromUtf8(name)};
   std::vector<fs::path> paths;
   // Run from the data folder, the user's own configuration (saved to their
   // folder) comes before the package's.
-  if (!config || !InDataFolder(folders)) paths.push_back(fs::path(name));
-  if (config && !folders.user_config.empty()) paths.push_back(folders.user_config / name);
-  if (!folders.data.empty()) paths.push_back(folders.data / name);
+  if (!config || !InDataFolder(folders)) paths.push_back(host::PathFromUtf8(name));
+  if (config && !folders.user_config.empty())
+    paths.push_back(folders.user_config / host::PathFromUtf8(name));
+  if (!folders.data.empty()) paths.push_back(folders.data / host::PathFromUtf8(name));
   return paths;
 }
 
 std::string FindFile(std::string_view name) {
   const std::vector<fs::path> paths = LookupPaths(name);
   for (const fs::path& path : paths)
-    if (Exists(path)) return path.string();
-  return paths.front().string();
+    if (Exists(path)) return host::Utf8FromPath(path);
+  return host::Utf8FromPath(paths.front());
 }
 
 std::string FileForWriting(std::string_view name) {
   const HostFolders& folders = detail::S().folders;
   if (name != folders.config_name) return std::string(name);
-  if (!folders.config_file.empty()) return folders.config_file.string();
+  if (!folders.config_file.empty()) return host::Utf8FromPath(folders.config_file);
   const bool here = !InDataFolder(folders);
   if (here && (folders.user_config.empty() || Holds(".", name))) return std::string(name);
   if (folders.user_config.empty()) return {};
-  return (folders.user_config / name).string();
+  return host::Utf8FromPath(folders.user_config / host::PathFromUtf8(name));
 }
 
 int OpenRegularFile(const std::string& path, int flags) {

@@ -1,0 +1,111 @@
+// The host services' Windows forms: binary files, UTF-16 paths, a rename
+// that replaces, both separators, the user's and the data folder, processes.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "platform/atomic_file.h"
+#include "platform/files.h"
+#include "platform/host_io.h"
+#include "support/files.h"
+#include "support/run_program.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Bytes;
+
+// Every byte value: CR, LF and Ctrl+Z are what a text-mode file changes.
+Bytes EveryByte() {
+  Bytes bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
+  bytes.push_back('\n');
+  return bytes;
+}
+
+class WindowsHostTest : public ::testing::Test {
+ protected:
+  void TearDown() override { machine::SetHostFolders({}); }
+  test_support::ScratchFolder dir_;
+};
+
+TEST_F(WindowsHostTest, AtomicWriteReplacesTheOldFileWithTheExactBytes) {
+  const fs::path path = dir_ / "MIDAS.CFG";
+  test_support::WriteBytes(path, {'o', 'l', 'd'});
+  for (const bool sync : {false, true}) {
+    ASSERT_EQ(machine::WriteFileAtomically(path, EveryByte(), {.sync = sync}), 0);
+    EXPECT_EQ(test_support::ReadBytes(path), EveryByte());
+  }
+  std::vector<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(dir_.path())) names.push_back(entry.path());
+  EXPECT_EQ(names, std::vector<fs::path>{path});
+}
+
+TEST_F(WindowsHostTest, FilesOpenInBinary) {
+  test_support::WriteBytes(dir_ / "image.vsp", EveryByte());
+  const int fd = machine::OpenRegularFile((dir_ / "image.vsp").string(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  Bytes read(1024);
+  const int n = _read(fd, read.data(), static_cast<unsigned>(read.size()));
+  _close(fd);
+  read.resize(static_cast<std::size_t>(std::max(n, 0)));
+  EXPECT_EQ(read, EveryByte());
+}
+
+TEST_F(WindowsHostTest, Utf8NamesAreTheFileSystemsUtf16Names) {
+  const std::string name =
+      "m\xC3\xB3"
+      "dulo \xE2\x99\xAA.mod";  // U+00F3, U+266A
+  const fs::path wide = dir_ / L"m\u00F3dulo \u266A.mod";
+  test_support::WriteBytes(wide, {'M'});
+  EXPECT_EQ(machine::host::PathFromUtf8(name), fs::path(L"m\u00F3dulo \u266A.mod"));
+  EXPECT_EQ(machine::host::Utf8FromPath(machine::host::PathFromUtf8(name)), name);
+  dir_.MakeCurrent();
+  const int fd = machine::OpenRegularFile(machine::FindFile(name), O_RDONLY);
+  EXPECT_GE(fd, 0);
+  if (fd >= 0) _close(fd);
+}
+
+TEST_F(WindowsHostTest, OnlyANameWithoutFolderOrDriveIsLookedUpInTheDataFolder) {
+  fs::create_directories(dir_ / "data");
+  test_support::WriteBytes(dir_ / "data" / "lamp.vsp", {1});
+  machine::HostFolders folders;
+  folders.data = dir_ / "data";
+  machine::SetHostFolders(folders);
+  dir_.MakeCurrent();
+  EXPECT_EQ(fs::path(machine::FindFile("lamp.vsp")), dir_ / "data" / "lamp.vsp");
+  for (const char* named : {"sub\\lamp.vsp", "sub/lamp.vsp", "C:lamp.vsp", "\\lamp.vsp"})
+    EXPECT_EQ(machine::FindFile(named), named);
+}
+
+TEST_F(WindowsHostTest, UserFolderIsInAppDataAndDataIsBesideTheProgram) {
+  const wchar_t* saved = _wgetenv(L"APPDATA");
+  const std::wstring old = saved != nullptr ? saved : L"";
+  ASSERT_EQ(_wputenv_s(L"APPDATA", dir_.path().c_str()), 0);
+  EXPECT_EQ(machine::host::UserConfigFolder(), dir_ / "bumpshow");
+  _wputenv_s(L"APPDATA", old.c_str());
+
+  const fs::path program = machine::host::ExecutablePath();
+  EXPECT_EQ(program.filename(), "windows_tests.exe");
+  EXPECT_TRUE(fs::is_regular_file(program));
+  test_support::WriteBytes(dir_ / "image.vsp", {0});
+  EXPECT_EQ(machine::DataFolderBeside(dir_ / "bumpshow.exe"), dir_.path());
+}
+
+TEST_F(WindowsHostTest, LeftoversOfGoneProcessesGoAndOwnOnesStay) {
+  const fs::path out = dir_ / "show.wav";
+  const fs::path gone = machine::TemporaryName(out, test_support::GonePid(), 0);
+  const fs::path own = machine::TemporaryName(out, static_cast<long>(GetCurrentProcessId()), 0);
+  test_support::WriteBytes(gone, {1});
+  test_support::WriteBytes(own, {2});
+  machine::RemoveLeftovers(dir_.path());
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(fs::exists(own));
+}
+
+}  // namespace
