@@ -1,7 +1,10 @@
-// Capture: the whole show recorded as frames and WAV, and as video, in one
-// run side by side (counter "x_real_time": show seconds per second), and
-// the video's picture conversion alone.
+// Capture: the whole show recorded as frames and WAV, and as video
+// (counters "x_real_time": show seconds per second; "peak_MB": the process's
+// peak resident memory so far, so run one of these alone with
+// --benchmark_filter for its own peak), and the video's picture conversion
+// alone.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -34,15 +37,18 @@ void BM_ConvertFrame(benchmark::State& state) {
     for (auto& entry : screen->dac.rgb)
       for (auto& c : entry) c = static_cast<std::uint8_t>(random() % 64);
   }
-  machine::recorder::YuvConverter converter(1440, 1080, true);
-  machine::recorder::YuvImage image;
+  const bool rgb = state.range(1) == 1;
+  machine::recorder::PlaneConverter converter(
+      1440, 1080,
+      rgb ? machine::recorder::PlaneFormat::kBgr0 : machine::recorder::PlaneFormat::kYuv420);
+  machine::recorder::Planes image;
   for (auto _ : state) {
     converter.Convert({screen, true}, image);
-    benchmark::DoNotOptimize(image.bytes.data());
+    benchmark::DoNotOptimize(image.plane[0]);
   }
-  state.SetLabel(text ? "text 1440x1080" : "13h 1440x1080");
+  state.SetLabel(std::string(text ? "text" : "13h") + " 1440x1080 " + (rgb ? "RGB" : "4:2:0"));
 }
-BENCHMARK(BM_ConvertFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // Arg 0: frames folder and WAV; 1: the default MP4; 2: a lossless MKV.
 // Second arg: video pieces encoded at once (0: the default).
@@ -71,6 +77,9 @@ void BM_WholeShow(benchmark::State& state) {
         std::move(recorder), [] { return demo::Bumpshow({"default.mod"}); }, stderr);
     if (code != 0 || !recording->Commit()) state.SkipWithError(recording->error().c_str());
   }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
   state.counters["x_real_time"] = benchmark::Counter(
       static_cast<double>(demo::ShowLengthMs()) / 1000 * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate);
@@ -82,9 +91,9 @@ BENCHMARK(BM_WholeShow)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({2, 0})
-    ->Args({1, 3})
-    ->Args({1, 8})
-    ->Args({1, 15})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({1, 4})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

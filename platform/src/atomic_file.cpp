@@ -101,7 +101,7 @@ AtomicFile::AtomicFile(fs::path path, WriteOptions options)
   int error = EEXIST;
   for (unsigned attempt = 0; error == EEXIST && attempt < kMaxAttempts; ++attempt) {
     temporary_ = TemporaryName(target_, host::ProcessId(), temporary_counter++);
-    error = host::CreateNewFile(temporary_, file_);
+    error = host::CreateNewFile(temporary_, file_, options_.readable);
   }
   if (error != 0) {
     temporary_.clear();

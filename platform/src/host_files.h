@@ -16,9 +16,9 @@ struct FileInfo {
 };
 int Inspect(const std::filesystem::path& path, bool follow, FileInfo& info);
 
-// A new file opened for binary writing, never through a link or over an
-// existing file; rights 0666 less the umask.
-int CreateNewFile(const std::filesystem::path& path, std::FILE*& file);
+// A new file opened for binary writing (and reading, when readable), never
+// through a link or over an existing file; rights 0666 less the umask.
+int CreateNewFile(const std::filesystem::path& path, std::FILE*& file, bool readable = false);
 // An existing file (a device, a pipe) opened for binary writing.
 int OpenForWriting(const std::filesystem::path& path, std::FILE*& file);
 int SetRights(std::FILE* file, unsigned rights);

@@ -12,9 +12,9 @@
 namespace machine::host {
 namespace {
 
-int Opened(int fd, std::FILE*& file) {
+int Opened(int fd, std::FILE*& file, bool readable = false) {
   if (fd < 0) return errno;
-  file = ::fdopen(fd, "wb");
+  file = ::fdopen(fd, readable ? "w+b" : "wb");
   if (file != nullptr) return 0;
   const int error = errno;
   ::close(fd);
@@ -41,9 +41,10 @@ int Inspect(const std::filesystem::path& path, bool follow, FileInfo& info) {
   return 0;
 }
 
-int CreateNewFile(const std::filesystem::path& path, std::FILE*& file) {
-  return Opened(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666),
-                file);
+int CreateNewFile(const std::filesystem::path& path, std::FILE*& file, bool readable) {
+  const int access = readable ? O_RDWR : O_WRONLY;
+  return Opened(::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666),
+                file, readable);
 }
 
 int OpenForWriting(const std::filesystem::path& path, std::FILE*& file) {

@@ -16,10 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void (*interrupt_handler)() = nullptr;
+void (*interrupt_handler)(int) = nullptr;
 
-void OnSignal(int) {
-  if (interrupt_handler != nullptr) interrupt_handler();
+void OnSignal(int signal) {
+  if (interrupt_handler != nullptr) interrupt_handler(signal);
 }
 
 std::string Variable(const char* name) {
@@ -70,7 +70,7 @@ std::tm LocalTime(std::time_t t) {
   return local;
 }
 
-void OnInterrupt(void (*handler)()) {
+void OnInterrupt(void (*handler)(int)) {
   interrupt_handler = handler;
   struct sigaction action = {};
   action.sa_handler = OnSignal;

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,10 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void (*interrupt_handler)() = nullptr;
+void (*interrupt_handler)(int) = nullptr;
 
 BOOL WINAPI OnControl(DWORD event) {
-  if (interrupt_handler != nullptr) interrupt_handler();
+  const bool keys = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+  if (interrupt_handler != nullptr) interrupt_handler(keys ? SIGINT : SIGTERM);
   // Windows ends the program when this returns from a close, log-off or
   // shut-down event: wait here while the program ends on its own.
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
@@ -117,7 +119,7 @@ std::tm LocalTime(std::time_t t) {
   return local;
 }
 
-void OnInterrupt(void (*handler)()) {
+void OnInterrupt(void (*handler)(int)) {
   interrupt_handler = handler;
   SetConsoleCtrlHandler(OnControl, TRUE);
 }

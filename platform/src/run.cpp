@@ -1,5 +1,6 @@
 #include "platform/run.h"
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 
@@ -10,6 +11,13 @@
 
 namespace machine {
 namespace {
+
+std::atomic<int> quit_signal{0};
+
+void Interrupted(int signal) {
+  quit_signal.store(signal, std::memory_order_relaxed);
+  RequestQuit();
+}
 
 void RunExitActions(int& code) {
   auto& actions = detail::S().exit_actions;
@@ -25,6 +33,8 @@ void RunExitActions(int& code) {
 }
 
 }  // namespace
+
+int QuitSignal() { return quit_signal.load(std::memory_order_relaxed); }
 
 std::string TextScreenAsUtf8() {
   const std::uint8_t* text = TextMemory();
@@ -54,7 +64,8 @@ int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& p
                std::FILE* screen_out) {
   InstallFrontend(std::move(frontend));
   DropKeptMessages();
-  host::OnInterrupt(RequestQuit);
+  quit_signal.store(0, std::memory_order_relaxed);
+  host::OnInterrupt(Interrupted);
 
   int code = 0;
   bool host_failed = false;

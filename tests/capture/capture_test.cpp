@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
 #include <zlib.h>
 
+#include "demo/parts.h"
+#include "platform/render.h"
 #include "support/files.h"
 #include "support/png_file.h"
 #include "support/run_program.h"
@@ -34,27 +38,47 @@ class CaptureTest : public ::testing::Test {
     if (HasFailure()) scratch_.Keep();
   }
 
-  test_support::RunResult Capture(
-      std::vector<std::string> arguments,
-      const std::vector<std::pair<std::string, std::string>>& env = {}) {
+  // Runs the capture tool with no programs on PATH: it must need none.
+  test_support::RunResult Capture(std::vector<std::string> arguments,
+                                  std::vector<std::pair<std::string, std::string>> env = {},
+                                  std::vector<std::string> before = {}) {
+    env.emplace_back("PATH", no_programs_.path().string());
     arguments.insert(arguments.begin(), CAPTURE_BINARY);
+    arguments.insert(arguments.begin(), before.begin(), before.end());
     return RunIn(dir_, arguments, env);
   }
 
   test_support::ScratchFolder scratch_;
   const fs::path dir_ = scratch_.path();
+  const test_support::ScratchFolder no_programs_;  // stays empty
 };
+
+// Runs that encode seconds of video.
+class SlowCaptureTest : public CaptureTest {};
 
 // The shortest part of the show, so that each run stays quick.
 constexpr const char* kPart = "credits";
 
-TEST_F(CaptureTest, VideoWithoutFfmpegIsRefusedBeforeTheRun) {
-  fs::create_directories(dir_ / "empty_path");
-  const auto result =
-      Capture({"--video", "show.mp4", "tiny.mod"}, {{"PATH", (dir_ / "empty_path").string()}});
-  EXPECT_EQ(result.code, 1);
-  EXPECT_NE(result.err.find("ffmpeg"), std::string::npos) << result.err;
-  EXPECT_FALSE(fs::exists(dir_ / "capture"));
+// Videos that would not be what was asked for: refused before the run,
+// with the reason or the limit named, and the usage.
+TEST_F(CaptureTest, VideosThatCannotBeWhatWasAskedForAreRefused) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+      {{"--video", "c.gif", "--fps", "70"}, "use --fps 50 or less"},
+      {{"--video", "v.mp4", "--crf", "0"}, "name a .mkv"},
+      {{"--video", "v.MP4", "--video-size", "8192x8192"}, "at most 139264 macroblocks a frame"},
+      {{"--video", "v.mp4", "--video-size", "8192x4320", "--fps", "240"},
+       "at most 16711680 macroblocks a second"},
+  };
+  for (const auto& [arguments, reason] : refused) {
+    SCOPED_TRACE(reason);
+    std::vector<std::string> with_module = arguments;
+    with_module.push_back("tiny.mod");
+    const auto result = Capture(with_module);
+    EXPECT_EQ(result.code, 2);
+    EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("usage: bumpshow-capture"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(dir_ / arguments[1]));
+  }
 }
 
 struct Manifest {
@@ -313,7 +337,8 @@ TEST_F(CaptureTest, VideoIsTaggedForItsSizeAndRateWithTheIndexFirst) {
        "wide.mp4",
        "h264,1920,1080,3:4,tv,bt709,bt709,bt709,60/1",
        "aac"},
-      {{}, "v.mkv", "ffv1,1440,1080,1:1,tv,bt709,bt709,bt709,70/1", "flac"},
+      {{}, "v.mkv", "ffv1,1440,1080,1:1,pc,gbr,iec61966-2-1,bt709,70/1", "flac"},
+      {{"--video-size", "320x240"}, "V.MP4", "h264,320,240,1:1,tv,bt709,bt709,bt709,70/1", "aac"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -331,7 +356,7 @@ TEST_F(CaptureTest, VideoIsTaggedForItsSizeAndRateWithTheIndexFirst) {
                     c.file),
               std::string(c.video) + "\n");
     EXPECT_EQ(Probe(dir_, ffprobe, "a", "stream=codec_name", c.file), std::string(c.audio) + "\n");
-    if (std::string(c.file).ends_with(".mp4")) {
+    if (std::string(c.file) != "v.mkv") {
       // The sound lasts as long as the picture, to within an audio frame.
       const double video = std::stod(Probe(dir_, ffprobe, "v", "stream=duration", c.file));
       const double audio = std::stod(Probe(dir_, ffprobe, "a", "stream=duration", c.file));
@@ -347,33 +372,70 @@ TEST_F(CaptureTest, VideoIsTaggedForItsSizeAndRateWithTheIndexFirst) {
   for (const auto& entry : fs::directory_iterator(dir_))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"MIDAS.CFG", "tiny.mod", "v.mkv", "v.mp4", "wide.mp4"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"MIDAS.CFG", "V.MP4", "tiny.mod", "v.mkv", "v.mp4",
+                                             "wide.mp4"}));
 }
 
-// At 1600x1200 every mode 13h pixel is exactly 5x6 video pixels.
-TEST_F(CaptureTest, VideoAt1600x1200IsTheFrameEnlarged5x6) {
+// The lossless video holds the frames' own colours: each decoded frame is
+// the PNG of the frame it shows, enlarged, pixel for pixel (at 1600x1200 a
+// mode 13h pixel is 5x6 video pixels, at 1440x800 a text pixel is 2x2).
+TEST_F(SlowCaptureTest, LosslessVideoIsThePngsEnlargedExactly) {
   const fs::path ffmpeg = OnPath("ffmpeg");
   if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
   WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
-  const auto result = Capture({"--only", "spiral", "--out", "cap", "--frames", "120-121", "--video",
-                               "v.mkv", "--video-size", "1600x1200", "tiny.mod"});
-  ASSERT_EQ(result.code, 0) << result.err;
-  const auto decoded = RunIn(dir_, {ffmpeg.string(), "-v", "error", "-i", "v.mkv", "-frames:v", "1",
-                                    "-vf", "scale=in_color_matrix=bt709:in_range=tv:out_range=pc",
-                                    "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-  ASSERT_EQ(decoded.out.size(), 1600u * 1200 * 3);
-  const test_support::Png png = test_support::ReadPng(dir_ / "cap" / "000120.png");
-  ASSERT_TRUE(png.valid);
-  int worst = 0;
-  for (int y = 0; y < 1200; ++y)
-    for (int x = 0; x < 1600; ++x)
-      for (int c = 0; c < 3; ++c) {
-        const int expected = png.palette[png.pixels[(y / 6) * 320 + x / 5] * 3 + c];
-        const int got = static_cast<std::uint8_t>(decoded.out[(y * 1600 + x) * 3 + c]);
-        worst = std::max(worst, std::abs(got - expected));
-      }
-  EXPECT_LE(worst, 3);  // the round trip through 8-bit Y'CbCr
+  struct Case {
+    const char* part;
+    int first, last;
+    int width, height;
+  };
+  for (const Case c : {Case{"spiral", 120, 124, 1600, 1200}, Case{"credits", 3, 6, 1440, 800}}) {
+    SCOPED_TRACE(c.part);
+    fs::remove_all(dir_ / "cap");
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const auto result = Capture({"--only", c.part, "--out", "cap", "--frames",
+                                 std::to_string(c.first) + "-" + std::to_string(c.last), "--video",
+                                 "v.mkv", "--video-size", size, "tiny.mod"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const auto decoded = RunIn(dir_, {ffmpeg.string(), "-v", "error", "-i", "v.mkv", "-f",
+                                      "rawvideo", "-pix_fmt", "rgb24", "-"});
+    const std::size_t frame_bytes = static_cast<std::size_t>(c.width) * c.height * 3;
+    const std::size_t count = decoded.out.size() / frame_bytes;
+    ASSERT_GT(count, 0u);
+    ASSERT_EQ(decoded.out.size(), count * frame_bytes);
+    // Video frame i shows the last frame begun by the first's refresh + i.
+    const Manifest m = ReadManifest(dir_ / "cap" / "frames.tsv");
+    const auto refresh = [&](int frame) { return std::llround(m.ms.at(frame - 1) * 70 / 1000.0); };
+    std::set<int> shown;
+    for (std::size_t i = 0; i < count; ++i) {
+      const long at = refresh(c.first) + static_cast<long>(i);
+      int frame = c.first;
+      while (frame < c.last && refresh(frame + 1) <= at) ++frame;
+      // A held text frame blinks on in the video; its PNG has one phase.
+      if (machine::BlinkOn(at) != machine::BlinkOn(refresh(frame))) continue;
+      shown.insert(frame);
+      char name[32];
+      std::snprintf(name, sizeof name, "cap/%06d.png", frame);
+      const test_support::Png png = test_support::ReadPng(dir_ / name);
+      ASSERT_TRUE(png.valid) << name;
+      const int across = c.width / static_cast<int>(png.width);
+      const int down = c.height / static_cast<int>(png.height);
+      const bool indexed = !png.palette.empty();
+      const auto* picture =
+          reinterpret_cast<const std::uint8_t*>(decoded.out.data()) + i * frame_bytes;
+      long differing = 0;
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+          const std::size_t source = (y / down) * png.width + x / across;
+          for (int k = 0; k < 3; ++k) {
+            const int expected =
+                indexed ? png.palette[png.pixels[source] * 3 + k] : png.pixels[source * 3 + k];
+            differing += picture[(static_cast<std::size_t>(y) * c.width + x) * 3 + k] != expected;
+          }
+        }
+      EXPECT_EQ(differing, 0) << "video frame " << i << " against " << name;
+    }
+    EXPECT_GT(shown.size(), 2u);
+  }
 }
 
 // The blocks of a GIF: each frame's delay in hundredths and its palette.
@@ -538,13 +600,173 @@ TEST_F(CaptureTest, FailedWritesLeaveNoFilesAndSayWhy) {
             << entry.path();
     }
   }
-  // A module that does not load leaves no WAV.
-  const auto result = Capture({"--wav", "s.wav", "missing.mod"});
+  // A module that does not load leaves no WAV, nor the folder it made.
+  const auto result = Capture({"--wav", "s.wav", "--out", "newdir", "missing.mod"});
   EXPECT_EQ(result.code, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_NE(result.err.find("MIDAS Error"), std::string::npos) << result.err;
   EXPECT_FALSE(fs::exists(dir_ / "s.wav"));
+  EXPECT_FALSE(fs::exists(dir_ / "newdir"));
   if (!mounted) GTEST_SKIP() << "no tmpfs could be mounted (needs root): only /dev/full tested";
+}
+
+std::vector<std::string> Listing(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A signal at a fixed frame of the run: every output goes, the old file of
+// the name stays, one line, exit code 128 + the signal.
+TEST_F(CaptureTest, SignalsEndTheRunWithNothingWritten) {
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    WriteBytes(dir_ / "v.mp4", {'o', 'l', 'd'});
+    const auto result = Capture({"--only", "plasma", "--video", "v.mp4", "--wav", "s.wav",
+                                 "--checksums", "c.txt", "--out", "newdir", "tiny.mod"},
+                                {{"BUMPSHOW_CAPTURE_RAISE", std::to_string(signal) + "@150"}});
+    EXPECT_EQ(result.code, 128 + signal);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "bumpshow-capture: interrupted\n");
+    EXPECT_EQ(test_support::ReadBytes(dir_ / "v.mp4"), (test_support::Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"MIDAS.CFG", "tiny.mod", "v.mp4"}));
+  }
+}
+
+// Names that a program taking URLs or options would read as something else.
+TEST_F(CaptureTest, OutputsGoWhereverTheirPathsSay) {
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
+  const fs::path ffprobe = OnPath("ffprobe");
+  for (const std::string folder : {"take:2", "-dash", "with space", "new\nline"}) {
+    SCOPED_TRACE(folder);
+    fs::create_directories(dir_ / folder);
+    for (const std::string file : {"o.mp4", "o.mkv", "o.gif"}) {
+      const std::string video = folder + "/" + file, wav = folder + "/o.wav";
+      const auto result = Capture({"--only", "credits", "--frames", "1-20", "--video", video,
+                                   "--video-size", "160x120", "--wav", wav, "tiny.mod"});
+      ASSERT_EQ(result.code, 0) << video << ": " << result.err;
+      EXPECT_TRUE(test_support::ReadWav(dir_ / wav).valid);
+      if (!ffprobe.empty() && file != "o.gif") {
+        EXPECT_EQ(Probe(dir_, ffprobe, "v:0", "stream=width", "file:" + video), "160\n");
+      }
+    }
+    EXPECT_EQ(Listing(dir_ / folder),
+              (std::vector<std::string>{"o.gif", "o.mkv", "o.mp4", "o.wav"}));
+    fs::remove_all(dir_ / folder);
+  }
+}
+
+// A chapter for each part, where the parts table starts it, and a title.
+TEST_F(CaptureTest, VideosHaveTheShowsChaptersAndTitle) {
+  const fs::path ffprobe = OnPath("ffprobe");
+  if (ffprobe.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(8000, 1));
+  for (const char* file : {"show.mp4", "show.mkv"}) {
+    SCOPED_TRACE(file);
+    const auto result = Capture({"--video", file, "--video-size", "64x48", "tiny.mod"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(RunIn(dir_, {ffprobe.string(), "-v", "error", "-show_entries", "format_tags=title",
+                           "-of", "csv=p=0", file})
+                  .out,
+              "BUMPSHOW\n");
+    std::istringstream chapters(
+        RunIn(dir_, {ffprobe.string(), "-v", "error", "-show_entries",
+                     "chapter=start_time,end_time:chapter_tags=title", "-of", "csv=p=0:s=|", file})
+            .out);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(chapters, line);) lines.push_back(line);
+    const auto parts = demo::Parts();
+    ASSERT_EQ(lines.size(), parts.size());
+    std::int64_t start = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      std::istringstream fields(lines[i]);
+      std::string begin, end, title;
+      std::getline(fields, begin, '|');
+      std::getline(fields, end, '|');
+      std::getline(fields, title);
+      EXPECT_EQ(title, parts[i].title);
+      // The video starts with the first frame, a refresh into the run.
+      EXPECT_NEAR(std::stod(begin), start / 1000.0, 1.0 / 70) << title;
+      start += parts[i].length_ms;
+      if (i + 1 < parts.size()) {
+        EXPECT_NEAR(std::stod(end), start / 1000.0, 1.0 / 70) << title;
+      }
+    }
+  }
+}
+
+// The same run gives the same files byte for byte, on one core or many.
+TEST_F(SlowCaptureTest, VideosAreTheSameRunToRunAndOnAnyNumberOfCores) {
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
+  for (const std::vector<std::string>& video :
+       {std::vector<std::string>{"plasma.mp4"}, {"plasma.mkv", "--video-size", "320x240"}}) {
+    SCOPED_TRACE(video[0]);
+    const auto run = [&](const std::string& name, std::vector<std::string> before) {
+      std::vector<std::string> arguments = {"--only", "plasma", "--video", name};
+      arguments.insert(arguments.end(), video.begin() + 1, video.end());
+      arguments.push_back("tiny.mod");
+      const auto result = Capture(arguments, {}, std::move(before));
+      ASSERT_EQ(result.code, 0) << result.err;
+    };
+    run("first-" + video[0], {});
+    run("again-" + video[0], {});
+    run("one-core-" + video[0], {"/usr/bin/taskset", "-c", "0"});
+    const test_support::Bytes first = test_support::ReadBytes(dir_ / ("first-" + video[0]));
+    ASSERT_GT(first.size(), 10'000u);
+    EXPECT_TRUE(first == test_support::ReadBytes(dir_ / ("again-" + video[0])));
+    EXPECT_TRUE(first == test_support::ReadBytes(dir_ / ("one-core-" + video[0])));
+  }
+}
+
+// A link planted at every temporary name the run may take (the names
+// depend on its process id, so a shell plants them and then becomes the
+// run): none is written through, every output is a file of its own.
+TEST_F(CaptureTest, PlantedLinksAtTemporaryNamesAreNeverFollowed) {
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
+  WriteBytes(dir_ / "victim", {'k', 'e', 'e', 'p'});
+  fs::create_directories(dir_ / "cap");
+  const std::string plant =
+      "n=0; while [ $n -lt 16 ]; do"
+      " for f in v.mp4 v.mkv v.gif s.wav c.txt cap/frames.tsv cap/000001.png cap/000002.png; do"
+      "  case $f in */*) d=${f%/*};; *) d=.;; esac;"
+      "  /bin/ln -s \"$PWD/victim\" \"$d/.${f##*/}.$$.$n.tmp\";"
+      " done; n=$((n + 1)); done; exec \"$0\" \"$@\"";
+  for (const char* video : {"v.mp4", "v.mkv", "v.gif"}) {
+    SCOPED_TRACE(video);
+    const auto result =
+        Capture({"--only", "credits", "--frames", "1-2", "--video", video, "--video-size",
+                 "160x120", "--wav", "s.wav", "--checksums", "c.txt", "--out", "cap", "tiny.mod"},
+                {}, {"/bin/sh", "-c", plant});
+    ASSERT_EQ(result.code, 0) << result.err;
+    long links = 0;  // the plant took: they are all still there
+    for (const auto& entry : fs::directory_iterator(dir_)) links += entry.is_symlink();
+    EXPECT_GE(links, 5 * 16);
+    EXPECT_EQ(test_support::ReadBytes(dir_ / "victim"), (test_support::Bytes{'k', 'e', 'e', 'p'}));
+    for (const char* output : {video, "s.wav", "c.txt", "cap/frames.tsv", "cap/000001.png"}) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / output))) << output;
+      EXPECT_GT(fs::file_size(dir_ / output), 4u) << output;
+    }
+  }
+}
+
+// Temporaries that a killed run left go with the next run; a running
+// writer's stay.
+TEST_F(CaptureTest, LeftoversOfRunsThatAreGoneAreRemoved) {
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
+  const std::string gone = RunIn(dir_, {"/bin/sh", "-c", "echo $$"}).out;
+  ASSERT_FALSE(gone.empty());
+  const std::string pid = gone.substr(0, gone.size() - 1);
+  const std::string alive = std::to_string(getpid());
+  for (const std::string& name :
+       {".v.mp4." + pid + ".0.tmp", ".s.wav." + pid + ".7.tmp", ".v.mp4." + alive + ".0.tmp"})
+    WriteBytes(dir_ / name, {'x'});
+  const auto result = Capture({"--only", "credits", "--frames", "1-2", "--video", "v.mp4",
+                               "--video-size", "160x120", "--wav", "s.wav", "tiny.mod"});
+  ASSERT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(Listing(dir_), (std::vector<std::string>{".v.mp4." + alive + ".0.tmp", "MIDAS.CFG",
+                                                     "s.wav", "tiny.mod", "v.mp4"}));
 }
 
 }  // namespace

@@ -229,8 +229,10 @@ TEST_F(RecorderTest, RunThatFailsLeavesNoneOfItsFiles) {
   RecorderOptions options;
   options.wav_path = dir_ / "sound.wav";
   options.checksums_path = dir_ / "sums.txt";
+  // Folders the run makes go with it; one that was there stays.
+  fs::create_directories(dir_ / "there");
   const int code = Record(
-      "out",
+      "out/new/deeper",
       [] {
         machine::OpenAudio({22050, 1, 8}, [](std::span<std::uint8_t> out) {
           std::fill(out.begin(), out.end(), std::uint8_t{0x90});
@@ -240,16 +242,15 @@ TEST_F(RecorderTest, RunThatFailsLeavesNoneOfItsFiles) {
       },
       options);
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(Listing(dir_), std::vector<fs::path>{"out"});
-  EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+  EXPECT_EQ(Listing(dir_), std::vector<fs::path>{"there"});
 }
 
-TEST_F(RecorderTest, OutputIsTheSameWhateverTheImageThreads) {
+TEST_F(RecorderTest, OutputIsTheSameWhateverTheThreads) {
   RecorderOptions options;
-  options.image_threads = 0;
+  options.threads = 0;
   Record("serial", EightFrames, options);
   machine::ResetMachine();
-  options.image_threads = 4;
+  options.threads = 4;
   Record("threads", EightFrames, options);
   const std::vector<fs::path> names = Listing(dir_ / "serial");
   ASSERT_EQ(names.size(), 10u);  // 8 images, one .cells, frames.tsv

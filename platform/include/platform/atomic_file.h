@@ -30,6 +30,9 @@ struct WriteOptions {
   // A symbolic link at the destination is followed: the file it names is
   // replaced and the link stays.
   bool follow_link = false;
+  // The temporary can be read back while it is written (a muxer that moves
+  // its index to the front reads what it wrote).
+  bool readable = false;
 };
 
 // A file written by streaming.
@@ -49,6 +52,10 @@ class AtomicFile {
   const std::filesystem::path& written_path() const {
     return temporary_.empty() || committed_ ? path_ : temporary_;
   }
+
+  // The open file, for a writer that seeks, writes and reads it itself
+  // instead of through Write; null once closed.
+  std::FILE* stream() const { return file_; }
 
   // False once any write failed; the first failure is kept.
   bool Write(const void* data, std::size_t bytes);

@@ -42,8 +42,9 @@ std::tm LocalTime(std::time_t t);
 
 // handler runs when the user or the system asks the program to end: SIGINT,
 // SIGTERM and SIGHUP; on Windows Ctrl+C, Ctrl+Break, closing the console
-// window, logging off and shutting down. It may run on another thread or in
-// a signal handler: it must only set a flag.
-void OnInterrupt(void (*handler)());
+// window, logging off and shutting down. It gets the signal (on Windows
+// SIGINT for Ctrl+C and Ctrl+Break, SIGTERM for the others). It may run on
+// another thread or in a signal handler: it must only set a flag.
+void OnInterrupt(void (*handler)(int signal));
 
 }  // namespace machine::host

@@ -19,6 +19,10 @@ namespace machine {
 int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& program,
                std::FILE* screen_out = stdout);
 
+// The signal (SIGINT, SIGTERM, SIGHUP) that asked the program run last to
+// quit, or 0. The program still ends as a quit does, with its own exit code.
+int QuitSignal();
+
 // The text screen's characters as UTF-8 lines, trailing spaces and trailing
 // blank lines dropped.
 std::string TextScreenAsUtf8();

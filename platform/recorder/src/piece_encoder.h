@@ -1,40 +1,43 @@
-// One piece of a video encoded in this process with FFmpeg's libraries:
-// H.264 in MP4 or FFV1 in Matroska, tagged BT.709 limited range.
+// One piece of a video, encoded in memory with FFmpeg's libraries: H.264
+// (4:2:0, tagged BT.709 limited range) or FFV1 (planar RGB, exact). Every
+// piece starts with a key frame and is encoded alike whatever else runs, so
+// that pieces joined in order make the same stream on every machine.
 #pragma once
 
-#include <filesystem>
-#include <memory>
+#include <atomic>
 #include <string>
+#include <vector>
 
+#include "av_packet.h"
 #include "video_frame.h"
 
 namespace machine::recorder {
 
 struct PieceFormat {
-  bool h264;  // else FFV1, lossless, chroma at full size
+  bool h264;  // else FFV1
   int width;
   int height;
   int fps;
   int crf;
-  int threads;
+  int frames;  // in a piece
 };
 
-class PieceEncoder {
- public:
-  // Throws std::runtime_error with the reason when it cannot start.
-  PieceEncoder(const std::filesystem::path& path, const PieceFormat& format);
-  ~PieceEncoder();
-  PieceEncoder(const PieceEncoder&) = delete;
-  PieceEncoder& operator=(const PieceEncoder&) = delete;
+// The encoder's threads for a piece: fixed, since x264's output depends on
+// them.
+inline constexpr int kH264Threads = 6;
 
-  // The next frame; false, with Finish giving the reason, when it failed.
-  bool Write(const YuvImage& image);
-  // Completes the file; returns the reason it failed, or empty.
-  std::string Finish();
+// The settings a stream of these pieces has (codec, size, tags, extradata),
+// for the muxer; throws std::runtime_error when the encoder cannot start.
+Codec OpenPieceCodec(const PieceFormat& format);
 
- private:
-  struct State;
-  std::unique_ptr<State> state_;
+struct EncodedPiece {
+  // pts and dts in frames from the piece's first.
+  std::vector<Packet> packets;
+  std::string error;
 };
+
+// Encodes the frames; stop is read between frames and ends the piece early.
+EncodedPiece EncodePiece(const PieceFormat& format, const std::vector<VideoFrame>& frames,
+                         const std::atomic<bool>& stop);
 
 }  // namespace machine::recorder

@@ -1,17 +1,23 @@
 #include "platform/recorder.h"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/messages.h"
 #include "platform/png_file.h"
 #include "platform/render.h"
+#include "platform/run.h"
 #include "task_pool.h"
 #include "video_encoder.h"
 #include "wav_file.h"
@@ -59,6 +65,16 @@ void RemoveEarlierFrames(const fs::path& dir) {
   RemoveLeftovers(dir);
 }
 
+// One worker a core the program may run on.
+int Workers(int threads) {
+  if (threads >= 0) return threads;
+#if defined(__linux__)
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+#endif
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 // Every file of one recording; every failure is kept as the first error.
@@ -68,18 +84,24 @@ class Recording::Files {
       : dir_(options.out_dir),
         first_image_(options.first_image),
         last_image_(options.last_image),
-        pool_(options.image_threads) {
+        pool_(Workers(options.threads)) {
     // What runs that are gone left beside the output files.
     for (const fs::path& output : {options.video.path, options.wav_path, options.checksums_path})
       if (!output.empty()) RemoveLeftovers(output.parent_path(), output.filename().string());
     if (!options.video.path.empty()) {
-      video_ = recorder::VideoEncoder::Create(options.video);
-      video_fps_ = recorder::WithDefaults(options.video).fps;
+      video_ = recorder::VideoEncoder::Create(options.video, pool_);
+      video_fps_ = WithVideoDefaults(options.video).fps;
     }
     if (!dir_.empty()) {
+      // The folders this run makes go again when it fails.
       std::error_code ec;
-      if (!fs::create_directories(dir_, ec) && ec)
+      for (fs::path missing = dir_; !missing.empty() && !fs::exists(fs::symlink_status(missing));
+           missing = missing.parent_path())
+        made_.push_back(missing);
+      if (!fs::create_directories(dir_, ec) && ec) {
+        RemoveMadeFolders();
         throw std::runtime_error("cannot create " + dir_.string() + ": " + ec.message());
+      }
       RemoveEarlierFrames(dir_);
       manifest_ = std::make_unique<AtomicFile>(dir_ / "frames.tsv");
     }
@@ -143,7 +165,9 @@ class Recording::Files {
                                  video_->FramesEncoded() * 1000 / video_fps_;
     return std::min(now_ms, encoded);
   }
-  void OnVideoWait(std::function<void()> hook) {
+  std::int64_t VideoFramesEncoded() { return video_ != nullptr ? video_->FramesEncoded() : 0; }
+  int video_fps() const { return video_ != nullptr ? video_fps_ : 0; }
+  void OnVideoWait(std::function<bool()> hook) {
     if (video_ != nullptr) video_->OnWait(std::move(hook));
   }
 
@@ -185,18 +209,20 @@ class Recording::Files {
       return false;
     }
     committed_ = true;
+    made_.clear();
     return true;
   }
 
   // Removes every file; frame images of this run are removed too, so that
   // the folder holds no frames without their frames.tsv.
   void Discard() {
+    video_.reset();  // its pieces stop being encoded
     pool_.Drain();
     manifest_.reset();
     checksums_.reset();
     wav_.reset();
-    video_.reset();
     if (!dir_.empty()) RemoveEarlierFrames(dir_);
+    RemoveMadeFolders();
   }
 
  private:
@@ -212,6 +238,12 @@ class Recording::Files {
     return sounds;
   }
 
+  void RemoveMadeFolders() {
+    std::error_code ec;
+    for (const fs::path& folder : made_) fs::remove(folder, ec);  // only when empty
+    made_.clear();
+  }
+
   void VideoUntil(std::int64_t end_refresh) {
     if (video_state_ != kVideoOn) return;
     for (;;) {
@@ -225,6 +257,7 @@ class Recording::Files {
   enum VideoState { kVideoBefore, kVideoOn, kVideoDone };
 
   fs::path dir_;
+  std::vector<fs::path> made_;  // deepest first
   std::int64_t first_image_, last_image_;
   recorder::TaskPool pool_;
   std::unique_ptr<AtomicFile> manifest_;
@@ -252,7 +285,13 @@ void Recording::Discard() { files_->Discard(); }
 RecorderFrontend::RecorderFrontend(RecorderOptions options)
     : VirtualFrontend(options.start),
       options_(std::move(options)),
-      recording_(std::make_shared<Recording>(std::make_unique<Recording::Files>(options_))) {}
+      recording_(std::make_shared<Recording>(std::make_unique<Recording::Files>(options_))) {
+  // A signal ends the wait for the video at once.
+  recording_->files().OnVideoWait([this] {
+    ReportProgress();
+    return QuitSignal() == 0;
+  });
+}
 
 RecorderFrontend::~RecorderFrontend() {
   Finish();
@@ -261,12 +300,13 @@ RecorderFrontend::~RecorderFrontend() {
 
 void RecorderFrontend::OnProgress(std::function<void(const RecorderProgress&)> progress) {
   progress_ = std::move(progress);
-  recording_->files().OnVideoWait([this] { ReportProgress(); });
 }
 
 void RecorderFrontend::ReportProgress() {
-  if (progress_)
-    progress_({recording_->files().DoneMs(NowNs() / 1'000'000), selector_.frames(), finished_});
+  if (!progress_) return;
+  Recording::Files& files = recording_->files();
+  progress_({files.DoneMs(NowNs() / 1'000'000), selector_.frames(), files.VideoFramesEncoded(),
+             files.video_fps(), finished_});
 }
 
 void RecorderFrontend::CheckFailure() {
@@ -328,6 +368,11 @@ void RecorderFrontend::OnAudio(std::span<const std::uint8_t> samples) {
 void RecorderFrontend::Finish() {
   if (finished_) return;
   finished_ = true;
+  if (QuitSignal() != 0) {
+    // Interrupted: nothing of the run is kept.
+    recording_->Discard();
+    return;
+  }
   // The exit frame shows from the refresh after the last.
   if (selector_.AtExit()) {
     Record(WaitCause::kExit, RefreshCount() + 1);

@@ -21,6 +21,7 @@ class TaskPool {
   TaskPool(const TaskPool&) = delete;
   TaskPool& operator=(const TaskPool&) = delete;
 
+  int threads() const { return static_cast<int>(threads_.size()); }
   // Jobs are ordered by order (a frame number); they may run in any order.
   void Submit(std::function<void()> job, std::int64_t order);
   // Waits until every submitted job has run.

@@ -1,57 +1,48 @@
 #include "video_encoder.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <sstream>
+#include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
-namespace machine::recorder {
-namespace {
+namespace machine {
 
-#if BUMPSHOW_VIDEO
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream entries(path != nullptr ? path : "");
-  for (std::string entry; std::getline(entries, entry, ':');) {
-    const std::filesystem::path candidate =
-        std::filesystem::path(entry.empty() ? "." : entry) / program;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(candidate, ec) && access(candidate.c_str(), X_OK) == 0)
-      return true;
-  }
-  return false;
+VideoKind VideoKindOf(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  std::string extension = path.extension().string();
+  if (extension.size() >= name.size()) return VideoKind::kNone;  // ".mp4" alone is no name
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".mp4") return VideoKind::kMp4;
+  if (extension == ".mkv") return VideoKind::kMkv;
+  if (extension == ".gif") return VideoKind::kGif;
+  return VideoKind::kNone;
 }
-#endif
 
-bool IsGif(const VideoOptions& options) { return options.path.extension() == ".gif"; }
-
-}  // namespace
-
-VideoOptions WithDefaults(VideoOptions options) {
+VideoOptions WithVideoDefaults(VideoOptions options) {
   // A GIF is for sharing: smaller, and at a rate whose delays are whole
   // hundredths of at least 2 (browsers show shorter delays as 1/10 s).
-  const bool gif = IsGif(options);
+  const bool gif = VideoKindOf(options.path) == VideoKind::kGif;
   if (options.width <= 0 || options.height <= 0) {
     options.width = gif ? 640 : 1440;
     options.height = gif ? 480 : 1080;
   }
-  if (options.fps <= 0) options.fps = gif ? 50 : 70;
+  if (options.fps <= 0) options.fps = gif ? kGifMaxFps : 70;
   return options;
 }
 
-std::unique_ptr<VideoEncoder> VideoEncoder::Create(const VideoOptions& options) {
-  const VideoOptions chosen = WithDefaults(options);
-  if (IsGif(chosen)) return MakeGifEncoder(chosen);
+namespace recorder {
+
+std::unique_ptr<VideoEncoder> VideoEncoder::Create(const VideoOptions& options, TaskPool& pool) {
+  const VideoOptions chosen = WithVideoDefaults(options);
+  if (VideoKindOf(chosen.path) == VideoKind::kGif) return MakeGifEncoder(chosen);
 #if BUMPSHOW_VIDEO
-  if (!OnPath("ffmpeg"))
-    throw std::runtime_error("ffmpeg is not installed (not on PATH): cannot make " +
-                             chosen.path.string());
-  return MakeFfmpegEncoder(chosen);
+  return MakeMediaEncoder(chosen, pool);
 #else
+  (void)pool;
   throw std::runtime_error("built without ffmpeg's libraries (GIF videos only): cannot make " +
                            chosen.path.string());
 #endif
 }
 
-}  // namespace machine::recorder
+}  // namespace recorder
+}  // namespace machine

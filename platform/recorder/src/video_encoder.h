@@ -12,11 +12,13 @@
 
 namespace machine::recorder {
 
+class TaskPool;
+
 class VideoEncoder {
  public:
-  // The encoder for the options' file type; throws std::runtime_error when
-  // it cannot be made (ffmpeg missing, the folder not writable).
-  static std::unique_ptr<VideoEncoder> Create(const VideoOptions& options);
+  // The encoder for the options' file type, its work done by the pool's
+  // workers; throws std::runtime_error when it cannot be made.
+  static std::unique_ptr<VideoEncoder> Create(const VideoOptions& options, TaskPool& pool);
   virtual ~VideoEncoder() = default;
 
   // The next frame, one 1/fps after the one before.
@@ -29,8 +31,9 @@ class VideoEncoder {
   // Frames encoded so far; the encoding may lag behind the frames given.
   virtual std::int64_t FramesEncoded() = 0;
   // Called on the program's thread, about ten times a second, while it
-  // waits for the encoding to catch up.
-  void OnWait(std::function<void()> hook) { wait_hook_ = std::move(hook); }
+  // waits for the encoding to catch up; when it returns false the video
+  // fails ("interrupted") and the waiting ends.
+  void OnWait(std::function<bool()> hook) { wait_hook_ = std::move(hook); }
   // The first failure so far, or empty; may be called at any time.
   virtual std::string Error() = 0;
   // No more frames: completes the video under a temporary name. Returns
@@ -40,18 +43,13 @@ class VideoEncoder {
   virtual std::string Commit() = 0;
 
  protected:
-  void Waiting() {
-    if (wait_hook_) wait_hook_();
-  }
+  bool Waiting() { return !wait_hook_ || wait_hook_(); }
 
  private:
-  std::function<void()> wait_hook_;
+  std::function<bool()> wait_hook_;
 };
 
-// The video's default size and rate when the options leave them 0.
-VideoOptions WithDefaults(VideoOptions options);
-
-std::unique_ptr<VideoEncoder> MakeFfmpegEncoder(const VideoOptions& options);
+std::unique_ptr<VideoEncoder> MakeMediaEncoder(const VideoOptions& options, TaskPool& pool);
 std::unique_ptr<VideoEncoder> MakeGifEncoder(const VideoOptions& options);
 
 }  // namespace machine::recorder

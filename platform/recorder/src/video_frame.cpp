@@ -52,55 +52,70 @@ void TextIndices(const VideoFrame& frame, std::vector<std::uint8_t>& rgb,
 
 namespace {
 
-int Half(int size, bool subsample) { return subsample ? (size + 1) / 2 : size; }
+int Half(int size, PlaneFormat format) {
+  return format == PlaneFormat::kYuv420 ? (size + 1) / 2 : size;
+}
 
 }  // namespace
 
-YuvConverter::YuvConverter(int width, int height, bool subsample_chroma)
-    : graphics_{{kScreenWidth, kScreenHeight, width, height},
-                {kScreenWidth, kScreenHeight, Half(width, subsample_chroma),
-                 Half(height, subsample_chroma)}},
+PlaneConverter::PlaneConverter(int width, int height, PlaneFormat format)
+    : format_(format),
+      graphics_{{kScreenWidth, kScreenHeight, width, height},
+                {kScreenWidth, kScreenHeight, Half(width, format), Half(height, format)}},
       text_{{kTextPixelWidth, kTextPixelHeight, width, height},
-            {kTextPixelWidth, kTextPixelHeight, Half(width, subsample_chroma),
-             Half(height, subsample_chroma)}} {}
+            {kTextPixelWidth, kTextPixelHeight, Half(width, format), Half(height, format)}} {}
 
-void YuvConverter::Convert(const VideoFrame& frame, YuvImage& out) {
+PlaneConverter::Values PlaneConverter::ValuesOf(Rgb colour) const {
+  if (format_ == PlaneFormat::kYuv420) return RgbToYuv(colour);
+  constexpr int kShift = SharpScaler::kValueBits - 8;
+  return {static_cast<std::uint16_t>(colour.g << kShift),
+          static_cast<std::uint16_t>(colour.b << kShift),
+          static_cast<std::uint16_t>(colour.r << kShift)};
+}
+
+void PlaneConverter::Convert(const VideoFrame& frame, Planes& out) {
   const ScreenCopy& screen = *frame.screen;
   const bool graphics = screen.mode == kModeGraphics;
   const Scalers& scalers = graphics ? graphics_ : text_;
   const std::size_t pixels = graphics ? kGraphicsBytes : kTextPixelWidth * kTextPixelHeight;
-  for (auto& plane : planes_) plane.resize(pixels);
+  for (auto& plane : source_) plane.resize(pixels);
+  const std::uint8_t* indices;
+  std::array<Values, 256> table;
   if (graphics) {
     const Palette palette = ExpandDac(screen.dac);
-    std::array<std::array<std::uint16_t, 3>, 256> table;
-    for (int i = 0; i < 256; ++i) table[i] = RgbToYuv(palette[i]);
-    for (std::size_t i = 0; i < pixels; ++i) {
-      const auto& yuv = table[screen.pixels[i]];
-      planes_[0][i] = yuv[0];
-      planes_[1][i] = yuv[1];
-      planes_[2][i] = yuv[2];
-    }
+    for (int i = 0; i < 256; ++i) table[i] = ValuesOf(palette[i]);
+    indices = screen.pixels.data();
   } else {
     TextIndices(frame, rgb_, indices_);
-    std::array<std::array<std::uint16_t, 3>, 16> table;
-    for (int i = 0; i < 16; ++i) table[i] = RgbToYuv(TextColours()[i]);
-    for (std::size_t i = 0; i < pixels; ++i) {
-      const auto& yuv = table[indices_[i]];
-      planes_[0][i] = yuv[0];
-      planes_[1][i] = yuv[1];
-      planes_[2][i] = yuv[2];
-    }
+    for (int i = 0; i < 16; ++i) table[i] = ValuesOf(TextColours()[i]);
+    indices = indices_.data();
   }
-  out.width = scalers.luma.width();
-  out.height = scalers.luma.height();
-  out.chroma_width = scalers.chroma.width();
-  out.chroma_height = scalers.chroma.height();
-  const std::size_t luma = static_cast<std::size_t>(out.width) * out.height;
-  const std::size_t chroma = static_cast<std::size_t>(out.chroma_width) * out.chroma_height;
-  out.bytes.resize(luma + 2 * chroma);
-  scalers.luma.Scale(planes_[0].data(), out.bytes.data(), out.width);
-  scalers.chroma.Scale(planes_[1].data(), out.bytes.data() + luma, out.chroma_width);
-  scalers.chroma.Scale(planes_[2].data(), out.bytes.data() + luma + chroma, out.chroma_width);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const Values& values = table[indices[i]];
+    source_[0][i] = values[0];
+    source_[1][i] = values[1];
+    source_[2][i] = values[2];
+  }
+  for (int p = 0; p < 3; ++p) {
+    const SharpScaler& scaler = p == 0 ? scalers.full : scalers.chroma;
+    bytes_[p].resize(static_cast<std::size_t>(scaler.width()) * scaler.height());
+    scaler.Scale(source_[p].data(), bytes_[p].data(), scaler.width());
+    out.plane[p] = bytes_[p].data();
+    out.stride[p] = scaler.width();
+  }
+  if (format_ == PlaneFormat::kBgr0) {
+    const std::size_t count = bytes_[0].size();
+    packed_.resize(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+      packed_[i * 4] = bytes_[1][i];
+      packed_[i * 4 + 1] = bytes_[0][i];
+      packed_[i * 4 + 2] = bytes_[2][i];
+      packed_[i * 4 + 3] = 0;
+    }
+    out = {};
+    out.plane[0] = packed_.data();
+    out.stride[0] = scalers.full.width() * 4;
+  }
 }
 
 }  // namespace machine::recorder

@@ -1,5 +1,5 @@
-// A copy of the screen for the video, and its picture as Y'CbCr (BT.709,
-// limited range) at the video's size.
+// A copy of the screen for the video, and its picture at the video's size
+// as Y'CbCr (BT.709, limited range) or RGB.
 #pragma once
 
 #include <array>
@@ -39,28 +39,39 @@ struct VideoFrame {
 void TextIndices(const VideoFrame& frame, std::vector<std::uint8_t>& rgb,
                  std::vector<std::uint8_t>& indices);
 
-// Three planes, chroma either at half size both ways (4:2:0) or full size.
-struct YuvImage {
-  int width = 0;
-  int height = 0;
-  int chroma_width = 0;
-  int chroma_height = 0;
-  std::vector<std::uint8_t> bytes;  // Y, then Cb, then Cr, rows packed
+// The pictures a video encoder takes: Y'CbCr with chroma at half size both
+// ways (4:2:0), or RGB as bytes B, G, R, 0 a pixel (FFV1's 8-bit RGB, which
+// it codes as planes).
+enum class PlaneFormat { kYuv420, kBgr0 };
+
+// Planes (one for packed RGB), each rows of stride bytes; they point into
+// the converter.
+struct Planes {
+  std::uint8_t* plane[3] = {};
+  int stride[3] = {};
 };
 
-class YuvConverter {
+class PlaneConverter {
  public:
-  YuvConverter(int width, int height, bool subsample_chroma);
-  void Convert(const VideoFrame& frame, YuvImage& out);
+  PlaneConverter(int width, int height, PlaneFormat format);
+  // The frame at the converter's size; out stays valid until the next call.
+  void Convert(const VideoFrame& frame, Planes& out);
 
  private:
   struct Scalers {
-    SharpScaler luma;
+    SharpScaler full;
     SharpScaler chroma;
   };
+  // One value a plane for each colour of the table, in the scaler's steps.
+  using Values = std::array<std::uint16_t, 3>;
+  Values ValuesOf(Rgb colour) const;
+
+  PlaneFormat format_;
   Scalers graphics_;
   Scalers text_;
-  std::vector<std::uint16_t> planes_[3];
+  std::vector<std::uint16_t> source_[3];
+  std::vector<std::uint8_t> bytes_[3];
+  std::vector<std::uint8_t> packed_;
   std::vector<std::uint8_t> rgb_, indices_;
 };
 

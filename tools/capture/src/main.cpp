@@ -1,8 +1,11 @@
 // bumpshow-capture: BUMPSHOW on the headless recorder machine.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +20,39 @@
 #include "platform/recorder.h"
 #include "platform/run.h"
 #include "progress.h"
+#include "video_checks.h"
+
+namespace {
+
+// The video's title and a chapter for each part of the run, from the parts
+// table.
+void AddTitleAndChapters(const demo::Part* first, demo::PartRun run, machine::VideoOptions& video) {
+  video.title = "BUMPSHOW";
+  if (first != nullptr && run == demo::PartRun::kAlone)
+    video.title += ": " + std::string(first->title);
+  std::int64_t start = 0;
+  for (const demo::Part& part : demo::PartsOfRun(first, run)) {
+    video.chapters.push_back({std::string(part.title), start, start + part.length_ms});
+    start += part.length_ms;
+  }
+}
+
+// For tests: BUMPSHOW_CAPTURE_RAISE=SIGNAL@FRAME raises the signal when the
+// run has recorded that frame, a fixed point on the virtual clock.
+struct RaiseAt {
+  int signal = 0;
+  std::int64_t frame = 0;
+};
+RaiseAt RaiseFromEnvironment() {
+  RaiseAt at;
+  const char* text = std::getenv("BUMPSHOW_CAPTURE_RAISE");
+  long long frame = 0;
+  if (text == nullptr || std::sscanf(text, "%d@%lld", &at.signal, &frame) != 2) return {};
+  at.frame = frame;
+  return at;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   machine::SetProgramName("bumpshow-capture");
@@ -32,8 +68,23 @@ int main(int argc, char** argv) {
   recording.start = options.time;
   recording.wav_path = options.wav;
   recording.checksums_path = options.checksums;
-  recording.video = {options.video, options.video_width, options.video_height, options.fps,
-                     options.crf};
+  recording.video.path = options.video;
+  recording.video.width = options.video_width;
+  recording.video.height = options.video_height;
+  recording.video.fps = options.fps;
+  recording.video.crf = options.crf;
+  if (!recording.video.path.empty()) {
+    if (const std::string problem = capture::VideoProblem(recording.video); !problem.empty()) {
+      machine::Error(problem);
+      machine::MoreText(machine::UsageLine(capture::CommandLine(options)) + "\n");
+      return 2;
+    }
+  }
+  // A run of one part, from one part to the end, or the whole show.
+  const demo::Part* first_part = options.from != nullptr ? options.from : options.only;
+  const demo::PartRun run =
+      options.from != nullptr ? demo::PartRun::kToTheEnd : demo::PartRun::kAlone;
+  AddTitleAndChapters(first_part, run, recording.video);
 
   std::unique_ptr<machine::RecorderFrontend> recorder;
   try {
@@ -45,26 +96,33 @@ int main(int argc, char** argv) {
   const std::shared_ptr<machine::Recording> result = recorder->recording();
   std::optional<capture::ProgressLine> progress;
   if (machine::host::IsTerminal(STDERR_FILENO)) {
-    progress.emplace(stderr, options.from != nullptr
-                                 ? demo::RunLengthMs(options.from, demo::PartRun::kToTheEnd)
-                                 : demo::RunLengthMs(options.only, demo::PartRun::kAlone));
-    recorder->OnProgress([&](const machine::RecorderProgress& now) { progress->Update(now); });
+    const bool whole =
+        options.first_frame == 1 && options.last_frame == std::numeric_limits<std::int64_t>::max();
+    progress.emplace(stderr, demo::RunLengthMs(first_part, run), whole);
+  }
+  const RaiseAt raise_at = RaiseFromEnvironment();
+  if (progress || raise_at.signal != 0) {
+    recorder->OnProgress([&, raised = false](const machine::RecorderProgress& now) mutable {
+      if (progress) progress->Update(now);
+      if (raise_at.signal != 0 && !raised && now.frames >= raise_at.frame) {
+        raised = true;
+        std::raise(raise_at.signal);
+      }
+    });
   }
   const int code = machine::RunProgram(
-      std::move(recorder),
-      [&] {
-        return options.from != nullptr
-                   ? demo::Bumpshow({modules[0]}, options.from, demo::PartRun::kToTheEnd)
-                   : demo::Bumpshow({modules[0]}, options.only);
-      },
-      nullptr);
-  if (code == 0 && result->Commit()) {
+      std::move(recorder), [&] { return demo::Bumpshow({modules[0]}, first_part, run); }, nullptr);
+  if (machine::QuitSignal() == 0 && code == 0 && result->Commit()) {
     if (progress) progress->Done(result->frames());
     machine::WriteKeptMessages();
     return 0;
   }
   result->Discard();
   if (progress) std::fputs("\n", stderr);
+  if (const int signal = machine::QuitSignal(); signal != 0) {
+    machine::Error("interrupted");
+    return 128 + signal;
+  }
   if (!result->error().empty()) {
     machine::Error(result->error());
     return 1;

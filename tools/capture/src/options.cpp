@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/recorder.h"
+
 namespace capture {
 namespace {
 
@@ -22,9 +24,7 @@ bool ParseFrames(std::string_view text, Options& options) {
 }
 
 bool IsVideoName(std::string_view name) {
-  for (std::string_view extension : {".mp4", ".mkv", ".gif"})
-    if (name.size() > extension.size() && name.ends_with(extension)) return true;
-  return false;
+  return machine::VideoKindOf(std::string(name)) != machine::VideoKind::kNone;
 }
 
 // An option that names a file or folder.
@@ -96,8 +96,8 @@ machine::HostCommandLine CommandLine(Options& options) {
                  options.checksums),
       {"video", 0, "FILE",
        "a video of the frames, by the file's extension:\n"
-       ".mp4 H.264 and AAC (needs ffmpeg), .mkv lossless\n"
-       "FFV1 and FLAC (needs ffmpeg), .gif the exact colours",
+       ".mp4 H.264 and AAC, .mkv lossless FFV1 (RGB) and\n"
+       "FLAC, .gif the exact colours; chapters for the parts",
        [&options](std::string_view value, std::string& error) {
          if (!IsVideoName(value)) error = "expects a file name ending in .mp4, .mkv or .gif";
          options.video = value;
@@ -116,13 +116,16 @@ machine::HostCommandLine CommandLine(Options& options) {
          options.video_height = size->height;
          return true;
        }},
-      NumberOption("fps", "frames a second (default 70, a GIF 50)", 1, 240, "a rate", options.fps),
-      NumberOption("crf", "H.264 quality, 0 (lossless) to 51 (default 18)", 0, 51, "a quality",
-                   options.crf),
+      NumberOption("fps", "frames a second (default 70, a GIF 50 at most)", 1, 240, "a rate",
+                   options.fps),
+      NumberOption("crf", "H.264 quality, 1 to 51 (default 18); for lossless,\nmake a .mkv", 0, 51,
+                   "a quality", options.crf),
   };
   line.epilogue =
       "Every file is written under a temporary name and renamed when complete; on a\n"
-      "failure none is left and the exit code is 1. Progress shows on a terminal.\n"
+      "failure none is left and the exit code is 1; after SIGINT, SIGTERM or SIGHUP\n"
+      "none is left and the exit code is 128 + the signal. Progress shows on a\n"
+      "terminal.\n"
       "\n"
       "Parts, in show order:\n  " +
       demo::PartNameList();

@@ -1,42 +1,72 @@
 #include "progress.h"
 
 #include <algorithm>
+#include <string>
 
 namespace capture {
 namespace {
 
 constexpr auto kEvery = std::chrono::milliseconds(100);
+// Speed is told once the work has gone on this long.
+constexpr double kSettleSeconds = 1.0;
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::FILE* out, std::int64_t total_ms)
-    : out_(out), total_ms_(std::max<std::int64_t>(total_ms, 1)) {}
+ProgressLine::ProgressLine(std::FILE* out, std::int64_t total_ms, bool whole)
+    : out_(out), total_ms_(std::max<std::int64_t>(total_ms, 1)), whole_(whole) {}
 
 void ProgressLine::Update(const machine::RecorderProgress& progress) {
   last_ = progress;
   const Clock::time_point now = Clock::now();
   if (now - shown_ < kEvery && !progress.finishing) return;
   shown_ = now;
-  Print(progress, "");
+  Print(progress, false);
 }
 
 void ProgressLine::Done(std::int64_t frames) {
   last_.frames = frames;
-  Print(last_, "\n");
+  Print(last_, true);
 }
 
-void ProgressLine::Print(const machine::RecorderProgress& progress, const char* end) {
+void ProgressLine::Print(const machine::RecorderProgress& progress, bool done) {
   const double wall_s = std::chrono::duration<double>(Clock::now() - start_).count();
-  const double done_s = static_cast<double>(progress.ms) / 1000;
-  const double total_s = static_cast<double>(std::max(total_ms_, progress.ms)) / 1000;
-  const double speed = wall_s > 0 ? done_s / wall_s : 0;
-  char left[32] = "";
-  if (progress.finishing && *end == '\0')
-    std::snprintf(left, sizeof left, ", completing the files");
-  else if (*end == '\0' && speed > 0)
-    std::snprintf(left, sizeof left, ", %.0f s left", (total_s - done_s) / speed);
-  std::fprintf(out_, "\r%.1f of %.1f s, %lld frames, %.1fx real time%s\x1b[K%s", done_s, total_s,
-               static_cast<long long>(progress.frames), speed, left, end);
+  std::string line;
+  double done_s, total_s = 0;
+  char text[96];
+  if (progress.video_fps > 0) {
+    // The video's frames are what takes the time.
+    const std::int64_t total = whole_ ? total_ms_ * progress.video_fps / 1000 : 0;
+    std::snprintf(text, sizeof text, "video frame %lld",
+                  static_cast<long long>(progress.video_frames));
+    line = text;
+    if (total > 0) {
+      std::snprintf(text, sizeof text, " of %lld",
+                    static_cast<long long>(std::max(total, progress.video_frames)));
+      line += text;
+    }
+    done_s = static_cast<double>(progress.video_frames) / progress.video_fps;
+    if (total > 0) total_s = static_cast<double>(total) / progress.video_fps;
+  } else {
+    done_s = static_cast<double>(progress.ms) / 1000;
+    total_s = static_cast<double>(std::max(total_ms_, progress.ms)) / 1000;
+    std::snprintf(text, sizeof text, "%.1f of %.1f s, %lld frames", done_s, total_s,
+                  static_cast<long long>(progress.frames));
+    line = text;
+  }
+  // No estimate before there is one to make.
+  const bool settled = done_s > 0 && wall_s >= kSettleSeconds;
+  const double speed = settled ? done_s / wall_s : 0;
+  if (settled || done) {
+    std::snprintf(text, sizeof text, ", %.1fx real time", done_s / std::max(wall_s, 1e-3));
+    line += text;
+  }
+  if (progress.finishing && !done) {
+    line += ", completing the files";
+  } else if (!done && settled && total_s > 0) {
+    std::snprintf(text, sizeof text, ", %.0f s left", std::max(0.0, total_s - done_s) / speed);
+    line += text;
+  }
+  std::fprintf(out_, "\r%s\x1b[K%s", line.c_str(), done ? "\n" : "");
   std::fflush(out_);
 }
 

@@ -11,18 +11,20 @@ namespace capture {
 
 class ProgressLine {
  public:
-  // total_ms: the run's length on the virtual clock.
-  ProgressLine(std::FILE* out, std::int64_t total_ms);
+  // total_ms: the run's length on the virtual clock; whole: the video has
+  // every frame of the run, so its length is known.
+  ProgressLine(std::FILE* out, std::int64_t total_ms, bool whole);
   void Update(const machine::RecorderProgress& progress);
   // Replaces the line with the final figures.
   void Done(std::int64_t frames);
 
  private:
   using Clock = std::chrono::steady_clock;
-  void Print(const machine::RecorderProgress& progress, const char* end);
+  void Print(const machine::RecorderProgress& progress, bool done);
 
   std::FILE* out_;
   std::int64_t total_ms_;
+  bool whole_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point shown_{};
   machine::RecorderProgress last_;

@@ -18,24 +18,48 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/frame_checks.h"
 #include "platform/frontend.h"
 
 namespace machine {
 
+// A video's format, by its file name's extension in any case.
+enum class VideoKind { kNone, kMp4, kMkv, kGif };
+VideoKind VideoKindOf(const std::filesystem::path& path);
+
+// A GIF's delays are whole hundredths, and viewers show those under 2 as
+// 1/10 s: 50 frames a second at most.
+inline constexpr int kGifMaxFps = 50;
+
+// A part of the video, in milliseconds of the run.
+struct VideoChapter {
+  std::string title;
+  std::int64_t start_ms = 0;
+  std::int64_t end_ms = 0;
+};
+
 struct VideoOptions {
-  // The format follows the extension: .mp4 (H.264 and AAC), .mkv (FFV1 and
-  // FLAC, lossless), .gif; empty for no video.
+  // The format follows the extension: .mp4 (H.264 and AAC), .mkv (FFV1 in
+  // RGB and FLAC, lossless), .gif; empty for no video.
   std::filesystem::path path;
   // 0 for the default: 1440x1080 at 70 frames a second, a GIF 640x480 at 50.
   int width = 0;
   int height = 0;
   int fps = 0;
   int crf = 18;  // H.264 quality
-  // Pieces encoded at once; 0 chooses from the machine's cores.
+  // Pieces in memory at once; 0 chooses (for MP4, a few: each encoder
+  // holds many frames).
   int pieces_at_once = 0;
+  // The title and chapters of an MP4 or MKV; chapters before the video's
+  // start begin with it.
+  std::string title;
+  std::vector<VideoChapter> chapters;
 };
+
+// The options with the format's default size and rate where they are 0.
+VideoOptions WithVideoDefaults(VideoOptions options);
 
 struct RecorderOptions {
   // Where the frames and frames.tsv go; empty writes none of them. Frame
@@ -52,15 +76,18 @@ struct RecorderOptions {
   std::filesystem::path checksums_path;
   VideoOptions video;
   TimeOfDay start{12, 0, 0, 0};
-  // Threads that encode images; 0 encodes on the program's thread.
-  int image_threads = 4;
+  // Workers that encode images and video; -1 has one a core, 0 does the
+  // work on the program's thread.
+  int threads = -1;
 };
 
 // Where a recording stands, at every refresh.
 struct RecorderProgress {
-  std::int64_t ms = 0;      // virtual time done (the video encoded)
-  std::int64_t frames = 0;  // frames recorded
-  bool finishing = false;   // the run is over; the files are being completed
+  std::int64_t ms = 0;            // virtual time done (the video encoded)
+  std::int64_t frames = 0;        // frames recorded
+  std::int64_t video_frames = 0;  // video frames encoded
+  int video_fps = 0;              // 0 without a video
+  bool finishing = false;         // the run is over; the files are being completed
 };
 
 // The files of a recording. Each is written under a temporary name; Commit
@@ -101,6 +128,7 @@ class RecorderFrontend : public VirtualFrontend {
   void OpenAudio(const AudioFormat& format, AudioSource source) override;
   // Records a last "exit" frame when the screen changed since the last
   // recorded one, then completes every file under its temporary name.
+  // After a signal (QuitSignal) it removes every file instead.
   void Finish() override;
 
   // Outlives the frontend; commit it when the program succeeded.

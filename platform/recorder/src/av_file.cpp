@@ -1,0 +1,158 @@
+#include "av_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace machine::recorder {
+namespace {
+
+constexpr int kBufferBytes = 1 << 16;
+
+int Seek64(std::FILE* file, std::int64_t offset, int whence) {
+#if defined(_WIN32)
+  return _fseeki64(file, offset, whence);
+#else
+  return fseeko(file, static_cast<off_t>(offset), whence);
+#endif
+}
+
+std::int64_t Tell64(std::FILE* file) {
+#if defined(_WIN32)
+  return _ftelli64(file);
+#else
+  return static_cast<std::int64_t>(ftello(file));
+#endif
+}
+
+std::int64_t FileSize(std::FILE* file) {
+  if (Seek64(file, 0, SEEK_END) != 0) return AVERROR(errno);
+  return Tell64(file);
+}
+
+}  // namespace
+
+AvFile::AvFile(std::FILE* file) : file_(file) {
+  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferBytes));
+  context_ = avio_alloc_context(buffer, kBufferBytes, 1, this, nullptr, WritePacket, Seek);
+  if (context_ == nullptr) av_free(buffer);
+}
+
+AvFile::~AvFile() {
+  if (context_ != nullptr) av_freep(&context_->buffer);
+  avio_context_free(&context_);
+}
+
+void AvFile::Attach(AVFormatContext* format) {
+  format->pb = context_;
+  format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  format->opaque = this;
+  format->io_open = OpenReader;
+  format->io_close = CloseReader;
+}
+
+std::string AvFile::Flush() {
+  if (context_ == nullptr) return std::strerror(ENOMEM);
+  avio_flush(context_);
+  if (error_ == 0 && std::fflush(file_) != 0) error_ = errno != 0 ? errno : EIO;
+  if (error_ == 0 && context_->error < 0) error_ = EIO;
+  return error_ != 0 ? std::strerror(error_) : std::string();
+}
+
+bool AvFile::At(std::int64_t position) {
+  // Reads and writes take turns on one stream, with a seek between.
+  return Seek64(file_, position, SEEK_SET) == 0;
+}
+
+int AvFile::WritePacket(void* opaque, std::uint8_t* data, int size) {
+  auto* file = static_cast<AvFile*>(opaque);
+  errno = 0;
+  if (!file->At(file->position_) || std::fwrite(data, 1, static_cast<std::size_t>(size),
+                                                file->file_) != static_cast<std::size_t>(size)) {
+    if (file->error_ == 0) file->error_ = errno != 0 ? errno : EIO;
+    return AVERROR(file->error_);
+  }
+  file->position_ += size;
+  return size;
+}
+
+std::int64_t AvFile::Seek(void* opaque, std::int64_t offset, int whence) {
+  auto* file = static_cast<AvFile*>(opaque);
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+      return FileSize(file->file_);
+    case SEEK_SET:
+      file->position_ = offset;
+      break;
+    case SEEK_CUR:
+      file->position_ += offset;
+      break;
+    case SEEK_END: {
+      const std::int64_t size = FileSize(file->file_);
+      if (size < 0) return size;
+      file->position_ = size + offset;
+      break;
+    }
+    default:
+      return AVERROR(EINVAL);
+  }
+  return file->position_;
+}
+
+int AvFile::ReadPacket(void* opaque, std::uint8_t* data, int size) {
+  auto* reader = static_cast<Reader*>(opaque);
+  std::FILE* file = reader->file->file_;
+  if (!reader->file->At(reader->position)) return AVERROR(errno);
+  const std::size_t n = std::fread(data, 1, static_cast<std::size_t>(size), file);
+  if (n == 0) return std::ferror(file) ? AVERROR(EIO) : AVERROR_EOF;
+  reader->position += static_cast<std::int64_t>(n);
+  return static_cast<int>(n);
+}
+
+std::int64_t AvFile::SeekReader(void* opaque, std::int64_t offset, int whence) {
+  auto* reader = static_cast<Reader*>(opaque);
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+      return FileSize(reader->file->file_);
+    case SEEK_SET:
+      reader->position = offset;
+      break;
+    case SEEK_CUR:
+      reader->position += offset;
+      break;
+    case SEEK_END: {
+      const std::int64_t size = FileSize(reader->file->file_);
+      if (size < 0) return size;
+      reader->position = size + offset;
+      break;
+    }
+    default:
+      return AVERROR(EINVAL);
+  }
+  return reader->position;
+}
+
+int AvFile::OpenReader(AVFormatContext* format, AVIOContext** pb, const char*, int flags,
+                       AVDictionary**) {
+  // Only the file being written is ever opened again, and only to read it.
+  if (flags & AVIO_FLAG_WRITE) return AVERROR(EPERM);
+  auto* reader = new Reader{static_cast<AvFile*>(format->opaque)};
+  auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferBytes));
+  *pb = buffer != nullptr
+            ? avio_alloc_context(buffer, kBufferBytes, 0, reader, ReadPacket, nullptr, SeekReader)
+            : nullptr;
+  if (*pb == nullptr) {
+    av_free(buffer);
+    delete reader;
+    return AVERROR(ENOMEM);
+  }
+  return 0;
+}
+
+void AvFile::CloseReader(AVFormatContext*, AVIOContext* pb) {
+  if (pb == nullptr) return;
+  delete static_cast<Reader*>(pb->opaque);
+  av_freep(&pb->buffer);
+  avio_context_free(&pb);
+}
+
+}  // namespace machine::recorder
