@@ -7,7 +7,6 @@
 
 #include "demo/show.h"
 #include "platform/host_options.h"
-#include "platform/messages.h"
 #include "platform/run.h"
 #include "platform/web.h"
 
@@ -33,31 +32,23 @@ int Run(std::unique_ptr<machine::Frontend> frontend, const char* module, const d
 
 extern "C" {
 
-// Checks the page's query, given as "--NAME=VALUE" lines, as the native
-// programs check their options: "" when all is well, else the message.
-EMSCRIPTEN_KEEPALIVE const char* bumpshow_options(const char* query) {
-  std::vector<std::string> arguments;
-  for (std::string_view rest = query; !rest.empty();) {
-    const std::size_t end = rest.find('\n');
-    arguments.emplace_back(rest.substr(0, end));
-    rest = end == std::string_view::npos ? "" : rest.substr(end + 1);
-  }
-  machine::SetProgramName("bumpshow");
-  machine::HostCommandLine command_line;
-  for (const char* name : {"only", "from"}) {
-    command_line.options.push_back(
-        machine::ChoiceOption(name, "NAME", "", demo::PartNames(), [](std::size_t) {}));
-  }
+// Checks one parameter of the page's query with the native option of its
+// name: "" when the value is good, else what the native program says of it.
+EMSCRIPTEN_KEEPALIVE const char* bumpshow_option(const char* name, const char* value) {
   machine::TimeOfDay time{};
-  command_line.options.push_back(machine::TimeOfDayOption("", time));
-  command_line.options.push_back(
-      machine::ChoiceOption("pacing", "MODE", "", {"clock", "display"}, [](std::size_t) {}));
+  const machine::HostOption options[] = {
+      machine::ChoiceOption("only", "NAME", "", demo::PartNames(), [](std::size_t) {}),
+      machine::ChoiceOption("from", "NAME", "", demo::PartNames(), [](std::size_t) {}),
+      machine::TimeOfDayOption("", time),
+      machine::ChoiceOption("pacing", "MODE", "", {"clock", "display"}, [](std::size_t) {}),
+  };
   static std::string message;
-  message = machine::ParseHostOptions(command_line, arguments).err;
-  // The first line, without the program's name.
-  message = message.substr(0, message.find('\n'));
-  if (const std::size_t colon = message.find(": "); colon != std::string::npos)
-    message.erase(0, colon + 2);
+  message.clear();
+  for (const machine::HostOption& option : options) {
+    std::string error;
+    if (option.long_name == name && !option.apply(value, error))
+      message = "option '--" + std::string(name) + "': " + error;
+  }
   return message.c_str();
 }
 

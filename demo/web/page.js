@@ -162,10 +162,14 @@
   // parameter it refuses, as the native option would have it.
   function queryError(m) {
     const checking = params.has('check');
-    const keys = checking ? ['time'] : ['only', 'from', 'pacing'];
-    const args = keys.filter((k) => params.has(k)).map((k) => `--${k}=${params.get(k)}`);
-    if (checking && params.get('check') !== 'show') args.push(`--only=${params.get('check')}`);
-    return m.ccall('bumpshow_options', 'string', ['string'], [args.join('\n')]);
+    const checked = (checking ? ['time'] : ['only', 'from', 'pacing']).filter((k) => params.has(k))
+      .map((k) => [k, params.get(k)]);
+    if (checking && params.get('check') !== 'show') checked.push(['only', params.get('check')]);
+    for (const [name, value] of checked) {
+      const said = m.ccall('bumpshow_option', 'string', ['string', 'string'], [name, value]);
+      if (said) return said;
+    }
+    return '';
   }
 
   // --- Playing -----------------------------------------------------------

@@ -342,11 +342,10 @@ test('a part of the list starts the show there, as native --from does', async ()
   await page.done();
 });
 
-test('once visited, the page plays with the network off', async (t) => {
+test('once visited, the page is installable and plays with the network off', async (t) => {
   const own = await serve('/offline/');
   const { page } = await open('', { base: own.base });
   await state(page, ['ready']);
-  // The worker is active once it has cached the build.
   await page.evaluate(() => navigator.serviceWorker.ready);
   // What a first visit fetches, as gzip.
   const fetched = [...new Set(own.log)];
@@ -354,6 +353,11 @@ test('once visited, the page plays with the network off', async (t) => {
   t.diagnostic(`first visit: ${fetched.length} files, ${gzip} bytes as gzip`);
   assert.ok(gzip <= 600000, `${gzip} bytes`);
   assert.ok(fetched.includes('bumpshow.wasm') && fetched.includes('sw.js'), fetched.join(' '));
+  // The browser would install the page as an app (but for the test's private
+  // window).
+  const client = await page.createCDPSession();
+  const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+  assert.deepStrictEqual(installabilityErrors.map((e) => e.errorId).filter((e) => e !== 'in-incognito'), []);
   await new Promise((resolve) => own.close(resolve));
   own.closeAllConnections();
   await page.reload();
