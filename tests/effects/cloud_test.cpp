@@ -119,15 +119,11 @@ TEST(PointCloudZoom, RunHoldsAtFrameFiveThenZoomsAndFades) {
     const test_support::PixelBox box = test_support::NonZeroBox(screen::VideoPage);
     if (frame == 1) {
       EXPECT_EQ(box.count, 0);
-      test_support::ExpectDac({{254, {63, 63, 63}},
-                               {235, {63, 63, 0}},
-                               {200, {63, 46, 0}},
-                               {104, {63, 0, 0}},
-                               {80, {39, 0, 0}},
-                               {40, {8, 0, 13}},
-                               {39, {0, 0, 13}},
-                               {5, {0, 0, 0}},
-                               {0, {0, 0, 0}}});
+      const test_support::DacEntry first_palette[] = {
+          {254, {63, 63, 63}}, {235, {63, 63, 0}}, {200, {63, 46, 0}},
+          {104, {63, 0, 0}},   {80, {39, 0, 0}},   {40, {8, 0, 13}},
+          {39, {0, 0, 13}},    {5, {0, 0, 0}},     {0, {0, 0, 0}}};
+      test_support::ExpectDac(first_palette);
     }
   };
   demo::RunPointCloudZoom();

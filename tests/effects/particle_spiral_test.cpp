@@ -19,22 +19,12 @@ TEST(ParticleSpiral, FirePaletteEntries) {
   machine::ResetMachine();
   screen::SetMode13h();
   demo::spiral::SetFirePalette();
-  test_support::ExpectDac({{0, {0, 0, 0}},
-                           {7, {0, 0, 0}},
-                           {8, {0, 0, 1}},
-                           {39, {0, 0, 13}},
-                           {40, {8, 0, 13}},
-                           {77, {37, 0, 0}},
-                           {79, {39, 0, 0}},
-                           {80, {39, 0, 0}},
-                           {104, {63, 0, 0}},
-                           {105, {63, 0, 0}},
-                           {108, {63, 1, 0}},
-                           {127, {63, 10, 0}},
-                           {234, {63, 63, 0}},
-                           {235, {63, 63, 0}},
-                           {236, {63, 63, 7}},
-                           {244, {63, 63, 63}}});
+  const test_support::DacEntry fire[] = {
+      {0, {0, 0, 0}},     {7, {0, 0, 0}},     {8, {0, 0, 1}},     {39, {0, 0, 13}},
+      {40, {8, 0, 13}},   {77, {37, 0, 0}},   {79, {39, 0, 0}},   {80, {39, 0, 0}},
+      {104, {63, 0, 0}},  {105, {63, 0, 0}},  {108, {63, 1, 0}},  {127, {63, 10, 0}},
+      {234, {63, 63, 0}}, {235, {63, 63, 0}}, {236, {63, 63, 7}}, {244, {63, 63, 63}}};
+  test_support::ExpectDac(fire);
   for (int i = 244; i <= 254; ++i) EXPECT_EQ(test_support::DacAt(i)[2], 63) << i;
   // Entry 255 keeps what the mode set loaded.
   test_support::ExpectDefaultDac(255, 255);

@@ -81,15 +81,11 @@ TEST(SinePlasma, RunShowsTheSmoothedGridWithItsPalette) {
   EXPECT_EQ(screen::WorkPage, nullptr);
   for (int x = 0; x < 320; ++x) ASSERT_EQ(screen::VideoPage[x], 0) << x;
 
-  test_support::ExpectDac({{1, {1, 0, 0}},
-                           {42, {42, 0, 0}},
-                           {84, {0, 0, 0}},
-                           {127, {0, 41, 0}},
-                           {168, {0, 0, 0}},
-                           {211, {0, 0, 41}},
-                           {252, {0, 0, 0}},
-                           {253, {0, 0, 0}},
-                           {255, {0, 0, 0}}});
+  const test_support::DacEntry bands[] = {{1, {1, 0, 0}},    {42, {42, 0, 0}}, {84, {0, 0, 0}},
+                                          {127, {0, 41, 0}}, {168, {0, 0, 0}}, {211, {0, 0, 41}},
+                                          {252, {0, 0, 0}},  {253, {0, 0, 0}}, {255, {0, 0, 0}}};
+
+  test_support::ExpectDac(bands);
 }
 
 }  // namespace

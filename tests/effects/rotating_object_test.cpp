@@ -17,15 +17,10 @@ TEST(RotatingObject, YellowRamp) {
   screen::SetMode13h();
   screen::SetPaletteColour(1, 9, 9, 9);
   obj::SetYellowRamp();
-  test_support::ExpectDac({{0, {0, 0, 0}},
-                           {1, {0, 0, 0}},
-                           {2, {0, 0, 0}},
-                           {3, {0, 0, 0}},
-                           {4, {1, 1, 0}},
-                           {100, {25, 25, 0}},
-                           {251, {62, 62, 0}},
-                           {252, {63, 63, 0}},
-                           {255, {63, 63, 0}}});
+  const test_support::DacEntry yellow[] = {
+      {0, {0, 0, 0}},     {1, {0, 0, 0}},     {2, {0, 0, 0}},     {3, {0, 0, 0}},    {4, {1, 1, 0}},
+      {100, {25, 25, 0}}, {251, {62, 62, 0}}, {252, {63, 63, 0}}, {255, {63, 63, 0}}};
+  test_support::ExpectDac(yellow);
 }
 
 TEST(RotatingObject, FirstTriangleAtFrameZero) {

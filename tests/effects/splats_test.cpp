@@ -44,14 +44,11 @@ TEST(ColourSplats, FirstBurstShowsOnFrame26) {
   EXPECT_EQ(log.refreshes.size(), 1001u);
   EXPECT_EQ(screen::WorkPage, nullptr);
 
-  test_support::ExpectDac({{0, {0, 0, 0}},
-                           {41, {61, 0, 0}},
-                           {42, {63, 0, 0}},
-                           {83, {2, 0, 0}},
-                           {84, {0, 0, 0}},
-                           {167, {0, 2, 0}},
-                           {168, {0, 0, 0}},
-                           {251, {0, 0, 2}}});
+  const test_support::DacEntry ramps[] = {{0, {0, 0, 0}},   {41, {61, 0, 0}}, {42, {63, 0, 0}},
+                                          {83, {2, 0, 0}},  {84, {0, 0, 0}},  {167, {0, 2, 0}},
+                                          {168, {0, 0, 0}}, {251, {0, 0, 2}}};
+
+  test_support::ExpectDac(ramps);
   test_support::ExpectDefaultDac(252, 255);
 }
 

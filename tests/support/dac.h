@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <initializer_list>
+#include <span>
 
 #include "platform/machine.h"
 
@@ -23,7 +23,7 @@ inline DacRgb DacAt(int index, const machine::Dac& dac = machine::DacState()) {
 }
 
 // Expects each listed entry in the machine's DAC.
-inline void ExpectDac(std::initializer_list<DacEntry> entries) {
+inline void ExpectDac(std::span<const DacEntry> entries) {
   for (const DacEntry& e : entries) EXPECT_EQ(DacAt(e.index), e.rgb) << "DAC entry " << e.index;
 }
 
