@@ -7,6 +7,7 @@
 #include "icon/bumpshow_icon.h"
 #include "platform/files.h"
 #include "platform/host_audio.h"
+#include "platform/host_io.h"
 #include "platform/machine.h"
 #include "platform/messages.h"
 #include "platform/run.h"
@@ -26,6 +27,7 @@ int ListAudioDevices() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  argv = machine::host::Utf8Arguments(argc, argv);
   machine::SetProgramName("bumpshow");
   bumpshow::Settings settings;
   const std::vector<std::string> arguments =

@@ -46,6 +46,8 @@ bool IsRegularFile(int fd) {
 
 bool IsDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
+char** Utf8Arguments(int, char** argv) { return argv; }
+
 fs::path ExecutablePath() {
   std::error_code error;
   fs::path executable = fs::read_symlink("/proc/self/exe", error);

@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <shellapi.h>  // after windows.h
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/host_io.h"
 
@@ -85,6 +88,21 @@ bool IsRegularFile(int fd) {
 }
 
 bool IsDiskFull(int error) { return error == ENOSPC; }
+
+char** Utf8Arguments(int argc, char** argv) {
+  static std::vector<std::string> arguments;
+  static std::vector<char*> pointers;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return argv;
+  if (count == argc && arguments.empty()) {
+    for (int i = 0; i < count; ++i) arguments.push_back(Utf8FromPath(fs::path(wide[i])));
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+  }
+  LocalFree(wide);
+  return pointers.empty() ? argv : pointers.data();
+}
 
 fs::path ExecutablePath() {
   std::wstring name(MAX_PATH, L'\0');

@@ -1,5 +1,7 @@
 // PSF1 console fonts, mapped to code page 437 through their Unicode table,
 // and the text screen's font from the data folder.
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/host_io.h"
 #include "platform/render.h"
 
 namespace machine {
@@ -22,8 +25,13 @@ constexpr std::uint16_t kPsf1StartSequence = 0xFFFE;
 
 // The whole file, through zlib, which reads plain files as they are.
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (!file) throw std::runtime_error("cannot open the font " + path);
+  // Opened by the host (a UTF-8 name on any system), read by zlib.
+  const int fd = host::Open(host::PathFromUtf8(path), O_RDONLY);
+  gzFile file = fd >= 0 ? gzdopen(fd, "rb") : nullptr;
+  if (!file) {
+    if (fd >= 0) close(fd);
+    throw std::runtime_error("cannot open the font " + path);
+  }
   std::vector<std::uint8_t> data;
   std::uint8_t buffer[4096];
   int n;
@@ -79,9 +87,9 @@ Font Font::Load(const std::string& path) {
 const Font& VgaFont() {
   static const Font font = [] {
     const std::filesystem::path data = DefaultHostFolders().data;
-    const std::string path = (data / kVgaFontName).string();
+    const std::string path = host::Utf8FromPath(data / kVgaFontName);
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
+    if (!std::filesystem::exists(data / kVgaFontName, error)) {
       throw std::runtime_error(
           path + ": the text screen's font is missing from " +
           (data.empty() ? "the current folder (no data folder found)" : "the data folder"));

@@ -2,6 +2,7 @@
 // without the terminal frontend) in a window.
 #include "icon/bumpshow_icon.h"
 #include "platform/files.h"
+#include "platform/host_io.h"
 #include "platform/host_options.h"
 #include "platform/messages.h"
 #include "platform/run.h"
@@ -15,6 +16,7 @@
 #include "sndconf_command_line.h"
 
 int main(int argc, char** argv) {
+  argv = machine::host::Utf8Arguments(argc, argv);
   machine::SetProgramName("sndconf");
   setup::Settings settings;
   std::vector<std::string> arguments =

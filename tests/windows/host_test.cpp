@@ -108,4 +108,51 @@ TEST_F(WindowsHostTest, LeftoversOfGoneProcessesGoAndOwnOnesStay) {
   EXPECT_TRUE(fs::exists(own));
 }
 
+// Runs a program with a command line of UTF-16 in a folder; its exit code.
+int RunWide(const std::wstring& command, const fs::path& folder) {
+  std::wstring line = command;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                      &startup, &process))
+    return -1;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
+// A name no ANSI code page holds whole.
+const wchar_t kUnicodeName[] = L"Jos\u00E9 \u266A";
+
+TEST_F(WindowsHostTest, ArgumentsArriveAsUtf8) {
+  const fs::path run = BUMPSHOW_RUN_DIR;
+  fs::copy_file(run / "MIDAS.CFG", dir_ / "MIDAS.CFG");
+  fs::copy_file(run / "default.mod", dir_ / (std::wstring(kUnicodeName) + L".mod"));
+  const std::wstring command = L"\"" + fs::path(CAPTURE_BINARY).wstring() +
+                               L"\" --only plasma --checksums sums.txt \"" + kUnicodeName +
+                               L".mod\"";
+  EXPECT_EQ(RunWide(command, dir_.path()), 0);
+  const auto lines = test_support::ReadLines(dir_ / "sums.txt");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "done");
+}
+
+TEST_F(WindowsHostTest, TheProgramFindsItsDataAndFontInAFolderOfAnyName) {
+  const fs::path run = BUMPSHOW_RUN_DIR, beside = dir_ / kUnicodeName;
+  fs::create_directories(beside);
+  fs::copy_file(CAPTURE_BINARY, beside / "bumpshow-capture.exe");
+  for (const char* file :
+       {"image.vsp", "lamp.vsp", "clog.bmp", "default.mod", "MIDAS.CFG", "default8x16.psf.gz"})
+    fs::copy_file(run / file, beside / file);
+  const std::wstring command = L"\"" + (beside / "bumpshow-capture.exe").wstring() +
+                               L"\" --only credits --frames 1-1 --out frames default.mod";
+  EXPECT_EQ(RunWide(command, dir_.path()), 0);
+  // The text screen's frame is drawn with the font.
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "frames" / "000001.png"));
+}
+
 }  // namespace

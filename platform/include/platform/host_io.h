@@ -27,6 +27,10 @@ bool IsRegularFile(int fd);
 // Whether a write failed for want of room (the disk or the user's quota).
 bool IsDiskFull(int error);
 
+// main's arguments in UTF-8: argv itself, or on Windows (whose argv is in
+// the ANSI code page) copies made from the command line's UTF-16.
+char** Utf8Arguments(int argc, char** argv);
+
 // The running program's file, or empty when the host does not say.
 std::filesystem::path ExecutablePath();
 // The user's own folder for the programs' files: $XDG_CONFIG_HOME/bumpshow

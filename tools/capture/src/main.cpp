@@ -55,6 +55,7 @@ RaiseAt RaiseFromEnvironment() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  argv = machine::host::Utf8Arguments(argc, argv);
   machine::SetProgramName("bumpshow-capture");
   capture::Options options;
   const std::vector<std::string> modules =
