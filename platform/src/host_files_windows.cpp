@@ -39,9 +39,9 @@ int ErrnoOf(DWORD error) {
   }
 }
 
-int Opened(int fd, std::FILE*& file) {
+int Opened(int fd, std::FILE*& file, bool readable = false) {
   if (fd < 0) return errno;
-  file = ::_fdopen(fd, "wb");
+  file = ::_fdopen(fd, readable ? "w+b" : "wb");
   if (file != nullptr) return 0;
   const int error = errno;
   ::_close(fd);
@@ -76,10 +76,11 @@ int Inspect(const std::filesystem::path& path, bool follow, FileInfo& info) {
   return 0;
 }
 
-int CreateNewFile(const std::filesystem::path& path, std::FILE*& file) {
+int CreateNewFile(const std::filesystem::path& path, std::FILE*& file, bool readable) {
   // An existing name, a link included, makes the creation fail.
-  return Opened(::_wopen(path.c_str(), kWriteFlags | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE),
-                file);
+  const int access = readable ? (kWriteFlags & ~_O_WRONLY) | _O_RDWR : kWriteFlags;
+  return Opened(::_wopen(path.c_str(), access | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE), file,
+                readable);
 }
 
 int OpenForWriting(const std::filesystem::path& path, std::FILE*& file) {

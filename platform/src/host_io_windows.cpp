@@ -34,6 +34,12 @@ BOOL WINAPI OnControl(DWORD event) {
   return TRUE;
 }
 
+// A signal raised in the program (std::raise) reaches the same handler.
+void OnSignal(int number) {
+  std::signal(number, OnSignal);  // the C runtime resets it to the default
+  if (interrupt_handler != nullptr) interrupt_handler(number);
+}
+
 bool Usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
 // A window program (GUI subsystem) opens no console of its own, and has no
@@ -140,6 +146,7 @@ std::tm LocalTime(std::time_t t) {
 void OnInterrupt(void (*handler)(int)) {
   interrupt_handler = handler;
   SetConsoleCtrlHandler(OnControl, TRUE);
+  for (int number : {SIGINT, SIGTERM}) std::signal(number, OnSignal);
 }
 
 }  // namespace machine::host

@@ -612,7 +612,8 @@ TEST_F(CaptureTest, FailedWritesLeaveNoFilesAndSayWhy) {
 
 std::vector<std::string> Listing(const fs::path& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -621,7 +622,11 @@ std::vector<std::string> Listing(const fs::path& dir) {
 // the name stays, one line, exit code 128 + the signal.
 TEST_F(CaptureTest, SignalsEndTheRunWithNothingWritten) {
   WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
+#ifdef SIGHUP
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+#else
+  for (const int signal : {SIGINT, SIGTERM}) {
+#endif
     SCOPED_TRACE(signal);
     WriteBytes(dir_ / "v.mp4", {'o', 'l', 'd'});
     const auto result = Capture({"--only", "plasma", "--video", "v.mp4", "--wav", "s.wav",
@@ -639,7 +644,12 @@ TEST_F(CaptureTest, SignalsEndTheRunWithNothingWritten) {
 TEST_F(CaptureTest, OutputsGoWhereverTheirPathsSay) {
   WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
   const fs::path ffprobe = OnPath("ffprobe");
+#ifdef _WIN32
+  // A colon or a line break is no part of a Windows name.
+  for (const std::string folder : {"-dash", "with space"}) {
+#else
   for (const std::string folder : {"take:2", "-dash", "with space", "new\nline"}) {
+#endif
     SCOPED_TRACE(folder);
     fs::create_directories(dir_ / folder);
     for (const std::string file : {"o.mp4", "o.mkv", "o.gif"}) {
@@ -699,6 +709,9 @@ TEST_F(CaptureTest, VideosHaveTheShowsChaptersAndTitle) {
 
 // The same run gives the same files byte for byte, on one core or many.
 TEST_F(SlowCaptureTest, VideosAreTheSameRunToRunAndOnAnyNumberOfCores) {
+#ifdef _WIN32
+  GTEST_SKIP() << "takes the cores away with taskset";
+#endif
   WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
   for (const std::vector<std::string>& video :
        {std::vector<std::string>{"plasma.mp4"}, {"plasma.mkv", "--video-size", "320x240"}}) {
@@ -724,6 +737,9 @@ TEST_F(SlowCaptureTest, VideosAreTheSameRunToRunAndOnAnyNumberOfCores) {
 // depend on its process id, so a shell plants them and then becomes the
 // run): none is written through, every output is a file of its own.
 TEST_F(CaptureTest, PlantedLinksAtTemporaryNamesAreNeverFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "plants links with a POSIX shell";
+#endif
   WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
   WriteBytes(dir_ / "victim", {'k', 'e', 'e', 'p'});
   fs::create_directories(dir_ / "cap");
@@ -755,9 +771,7 @@ TEST_F(CaptureTest, PlantedLinksAtTemporaryNamesAreNeverFollowed) {
 // writer's stay.
 TEST_F(CaptureTest, LeftoversOfRunsThatAreGoneAreRemoved) {
   WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
-  const std::string gone = RunIn(dir_, {"/bin/sh", "-c", "echo $$"}).out;
-  ASSERT_FALSE(gone.empty());
-  const std::string pid = gone.substr(0, gone.size() - 1);
+  const std::string pid = std::to_string(test_support::GonePid());
   const std::string alive = std::to_string(getpid());
   for (const std::string& name :
        {".v.mp4." + pid + ".0.tmp", ".s.wav." + pid + ".7.tmp", ".v.mp4." + alive + ".0.tmp"})

@@ -137,6 +137,12 @@ inline RunResult RunIn(const std::filesystem::path& dir, const std::vector<std::
   };
   result.out = text(out_path);
   result.err = text(err_path);
+#ifdef _WIN32
+  // Text lines end in CR LF on Windows: the lines as the tests write them.
+  for (std::string* output : {&result.out, &result.err}) {
+    for (std::size_t at; (at = output->find("\r\n")) != std::string::npos;) output->erase(at, 1);
+  }
+#endif
   std::filesystem::remove(out_path);
   std::filesystem::remove(err_path);
   return result;
