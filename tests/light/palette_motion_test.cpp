@@ -1,21 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 
 #include "demo/random.h"
 #include "light_scene.h"
 #include "platform/frontend.h"
 #include "platform/machine.h"
+#include "support/dac.h"
 
 namespace {
 
 using namespace demo::light;
-
-std::array<int, 3> Entry(int i) {
-  const auto& c = machine::DacState().rgb[i];
-  return {c[0], c[1], c[2]};
-}
+using test_support::DacAt;
+using test_support::DacEntry;
+using test_support::ExpectDac;
 
 class LightPaletteTest : public ::testing::Test {
  protected:
@@ -24,16 +22,16 @@ class LightPaletteTest : public ::testing::Test {
 };
 
 TEST_F(LightPaletteTest, FirstStepRamp) {
-  const auto entry0 = Entry(0);
+  const test_support::DacRgb entry0 = DacAt(0);
   StepLightPalette(start_);
-  EXPECT_EQ(Entry(255), (std::array{63, 63, 63}));
-  EXPECT_EQ(Entry(48), (std::array{1, 1, 1}));
-  for (int i = 1; i <= 47; ++i) EXPECT_EQ(Entry(i), (std::array{0, 0, 0})) << i;
-  EXPECT_EQ(Entry(0), entry0);
+  const DacEntry ramp[] = {{0, entry0}, {48, {1, 1, 1}}, {255, {63, 63, 63}}};
+  ExpectDac(ramp);
+  for (int i = 1; i <= 47; ++i) EXPECT_EQ(DacAt(i), (test_support::DacRgb{0, 0, 0})) << i;
 
   LightPalette flatter_red{{1, 0, 0}, {1, 1, 1}, 1, 1};
   StepLightPalette(flatter_red);
-  EXPECT_EQ(Entry(255), (std::array{48, 63, 63}));
+  const DacEntry red[] = {{255, {48, 63, 63}}};
+  ExpectDac(red);
 }
 
 TEST_F(LightPaletteTest, PhasesMoveEachOffsetUpThenDown) {
