@@ -570,7 +570,7 @@ TEST_F(CaptureTest, FailedWritesLeaveNoFilesAndSayWhy) {
     cases.push_back({{"--wav", f + "/s.wav"}, f + "/s.wav"});
     cases.push_back({{"--checksums", f + "/c.txt"}, f + "/c.txt"});
     cases.push_back({{"--video", f + "/v.gif"}, f + "/v.gif"});
-    if (!OnPath("ffmpeg").empty()) cases.push_back({{"--video", f + "/v.mp4"}, f + "/v.mp4"});
+    cases.push_back({{"--video", f + "/v.mp4"}, f + "/v.mp4"});
   }
   // Fills the disk up to its last byte.
   const auto fill = [&] {
