@@ -4,6 +4,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -27,10 +29,12 @@ constexpr std::uint16_t kPsf1StartSequence = 0xFFFE;
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
   // Opened by the host (a UTF-8 name on any system), read by zlib.
   const int fd = host::Open(host::PathFromUtf8(path), O_RDONLY);
+  const int open_error = fd >= 0 ? 0 : errno;
   gzFile file = fd >= 0 ? gzdopen(fd, "rb") : nullptr;
   if (!file) {
     if (fd >= 0) close(fd);
-    throw std::runtime_error("cannot open the font " + path);
+    throw std::runtime_error("cannot open the font " + path + ": " +
+                             std::strerror(open_error != 0 ? open_error : ENOMEM));
   }
   std::vector<std::uint8_t> data;
   std::uint8_t buffer[4096];

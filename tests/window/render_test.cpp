@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "support/files.h"
@@ -63,11 +64,24 @@ TEST(Font, MapsCodePage437Glyphs) {
   EXPECT_GT(lit, 4);
 }
 
-TEST(Font, RejectsMissingAndForeignFiles) {
-  EXPECT_THROW(Font::Load("/nonexistent/font.psf.gz"), std::runtime_error);
+TEST(Font, RejectsMissingAndForeignFilesSayingWhy) {
   const test_support::ScratchFolder dir;
   test_support::WriteText(dir / "not_a_font.psf", "this is no font at all");
-  EXPECT_THROW(Font::Load((dir / "not_a_font.psf").string()), std::runtime_error);
+  const std::string foreign = (dir / "not_a_font.psf").string();
+  struct Case {
+    std::string path, message;
+  };
+  for (const Case& c :
+       {Case{"/nonexistent/font.psf.gz",
+             "cannot open the font /nonexistent/font.psf.gz: No such file or directory"},
+        Case{foreign, "the font " + foreign + " is not usable: not a PSF1 font"}}) {
+    try {
+      Font::Load(c.path);
+      ADD_FAILURE() << c.path << " loaded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
 }
 
 // One cell of a rendered text screen.
