@@ -39,8 +39,8 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const VideoOptions& options, 
   return MakeMediaEncoder(chosen, pool);
 #else
   (void)pool;
-  throw std::runtime_error("built without ffmpeg's libraries (GIF videos only): cannot make " +
-                           chosen.path.string());
+  throw std::runtime_error("cannot make " + chosen.path.string() +
+                           ": built without FFmpeg's libraries (GIF videos only)");
 #endif
 }
 
