@@ -1,5 +1,7 @@
 #include "bumpshow_command_line.h"
 
+#include "demo/part_options.h"
+
 namespace bumpshow {
 
 machine::HostCommandLine CommandLine(Settings& settings) {
@@ -11,18 +13,8 @@ machine::HostCommandLine CommandLine(Settings& settings) {
   line.epilogue = "Parts, in show order:\n  " + demo::PartNameList();
   line.options = {
       machine::ConfigFileOption(settings.folders),
-      machine::ChoiceOption("only", "NAME", "run one part of the show on its own",
-                            demo::PartNames(),
-                            [&settings](std::size_t i) {
-                              settings.only = &demo::Parts()[i];
-                              settings.from = nullptr;
-                            }),
-      machine::ChoiceOption("from", "NAME", "start the show at that part and play it to the end",
-                            demo::PartNames(),
-                            [&settings](std::size_t i) {
-                              settings.from = &demo::Parts()[i];
-                              settings.only = nullptr;
-                            }),
+      demo::OnlyOption(settings.only, settings.from),
+      demo::FromOption(settings.only, settings.from),
       {"nosound", 0, "", "the No Sound card, whatever MIDAS.CFG says",
        [&settings](std::string_view, std::string&) {
          settings.no_sound = true;

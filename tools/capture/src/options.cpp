@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "demo/part_options.h"
 #include "platform/recorder.h"
 
 namespace capture {
@@ -75,18 +76,8 @@ machine::HostCommandLine CommandLine(Options& options) {
          if (!ParseFrames(value, options)) error = "expects FIRST-LAST, 1 <= FIRST <= LAST";
          return error.empty();
        }},
-      machine::ChoiceOption("only", "NAME", "run one part alone, as the show runs it",
-                            demo::PartNames(),
-                            [&options](std::size_t i) {
-                              options.only = &demo::Parts()[i];
-                              options.from = nullptr;
-                            }),
-      machine::ChoiceOption("from", "NAME", "start the show at that part and run it to the end",
-                            demo::PartNames(),
-                            [&options](std::size_t i) {
-                              options.from = &demo::Parts()[i];
-                              options.only = nullptr;
-                            }),
+      demo::OnlyOption(options.only, options.from),
+      demo::FromOption(options.only, options.from),
       machine::TimeOfDayOption("time of day at the start (default: 12:00:00)", options.time),
       machine::ConfigFileOption(options.folders),
       FileOption("wav", "FILE", "the sound, as the configured card plays it", options.wav),
