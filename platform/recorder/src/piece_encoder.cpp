@@ -68,7 +68,8 @@ EncodedPiece EncodePiece(const PieceFormat& format, const std::vector<VideoFrame
     PlaneConverter converter(format.width, format.height,
                              format.h264 ? PlaneFormat::kYuv420 : PlaneFormat::kBgr0);
     Planes image;
-    const VideoFrame* shown = nullptr;
+    const VideoFrame* shown = nullptr;   // the frame the planes hold
+    const VideoFrame* filled = nullptr;  // the frame the encoder's frame holds
     const auto drain = [&] {
       for (;;) {
         const int result = avcodec_receive_packet(codec.get(), packet.get());
@@ -87,21 +88,28 @@ EncodedPiece EncodePiece(const PieceFormat& format, const std::vector<VideoFrame
         shown = &next;
       }
       // A frame of the encoder's own, every byte set: its rows' padding and
-      // the buffers' tails are read by the encoder's vector code, and
-      // whatever they held would reach the stream.
-      av_frame_unref(frame.get());
-      frame->format = codec->pix_fmt;
-      frame->width = format.width;
-      frame->height = format.height;
-      if (!check(av_frame_get_buffer(frame.get(), 0))) return piece;
-      for (AVBufferRef* buffer : frame->buf)
-        if (buffer != nullptr) std::memset(buffer->data, 0, buffer->size);
-      for (int p = 0; p < 3 && image.plane[p] != nullptr; ++p) {
-        const int rows = p == 0 || !format.h264 ? format.height : (format.height + 1) / 2;
-        for (int y = 0; y < rows; ++y)
-          std::memcpy(frame->data[p] + static_cast<std::ptrdiff_t>(y) * frame->linesize[p],
-                      image.plane[p] + static_cast<std::ptrdiff_t>(y) * image.stride[p],
-                      static_cast<std::size_t>(image.stride[p]));
+      // the buffer's tail are read by the encoder's vector code, and
+      // whatever they held would reach the stream. It is used again while
+      // the encoder keeps no reference to it.
+      if (!av_frame_is_writable(frame.get())) {
+        av_frame_unref(frame.get());
+        frame->format = codec->pix_fmt;
+        frame->width = format.width;
+        frame->height = format.height;
+        if (!check(av_frame_get_buffer(frame.get(), 0))) return piece;
+        for (AVBufferRef* buffer : frame->buf)
+          if (buffer != nullptr) std::memset(buffer->data, 0, buffer->size);
+        filled = nullptr;
+      }
+      if (filled != shown) {
+        for (int p = 0; p < 3 && image.plane[p] != nullptr; ++p) {
+          const int rows = p == 0 || !format.h264 ? format.height : (format.height + 1) / 2;
+          for (int y = 0; y < rows; ++y)
+            std::memcpy(frame->data[p] + static_cast<std::ptrdiff_t>(y) * frame->linesize[p],
+                        image.plane[p] + static_cast<std::ptrdiff_t>(y) * image.stride[p],
+                        static_cast<std::size_t>(image.stride[p]));
+        }
+        filled = shown;
       }
       frame->sample_aspect_ratio = codec->sample_aspect_ratio;
       frame->color_range = codec->color_range;
