@@ -30,8 +30,10 @@ namespace {
 // gain from long pieces, and its frames are large, so it takes short ones.
 constexpr int kH264PieceSeconds = 2;
 constexpr int kFfv1PieceFrames = 10;
-// H.264 pieces in memory at once: each encoder holds some 250 MB of frames.
+// Pieces in memory at once: each H.264 encoder holds some 250 MB of frames,
+// each FFV1 one about as much.
 constexpr int kH264Window = 2;
+constexpr int kFfv1Window = 2;
 // Allocations from this size on are mapped, and unmapped when freed.
 constexpr int kMapThreshold = 128 << 10;
 
@@ -63,8 +65,7 @@ class MediaEncoder : public VideoEncoder {
     av_log_set_level(AV_LOG_QUIET);
     const int workers = std::max(1, pool.threads());
     window_ = options.pieces_at_once > 0 ? options.pieces_at_once
-              : mp4_                     ? std::min(kH264Window, workers)
-                                         : workers + 2;
+                                         : std::min(mp4_ ? kH264Window : kFfv1Window, workers);
     try {
       Codec codec = OpenPieceCodec(piece_);
       parameters_ = avcodec_parameters_alloc();

@@ -35,8 +35,8 @@ Codec OpenPieceCodec(const PieceFormat& piece) {
     c.color_range = AVCOL_RANGE_JPEG;
     c.colorspace = AVCOL_SPC_RGB;
     c.color_trc = AVCOL_TRC_IEC61966_2_1;
-    c.thread_count = 1;
-    c.gop_size = piece.frames;  // one key frame, at the piece's start
+    c.thread_count = kFfv1Threads;  // a slice each; the slices are fixed
+    c.gop_size = piece.frames;      // one key frame, at the piece's start
   }
   c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER | AV_CODEC_FLAG_BITEXACT;
   AVDictionary* settings = nullptr;
@@ -76,8 +76,15 @@ EncodedPiece EncodePiece(const PieceFormat& format, const std::vector<VideoFrame
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
         if (!check(result)) return false;
         if (packet->duration == 0) packet->duration = 1;  // one frame, which the muxer needs
-        piece.packets.emplace_back(av_packet_alloc());
-        av_packet_move_ref(piece.packets.back().get(), packet.get());
+        // A copy of its own size: FFV1 leaves each packet in a buffer for
+        // the largest frame there could be.
+        Packet kept(av_packet_alloc());
+        if (kept == nullptr || !check(av_new_packet(kept.get(), packet->size)) ||
+            !check(av_packet_copy_props(kept.get(), packet.get())))
+          return false;
+        std::memcpy(kept->data, packet->data, static_cast<std::size_t>(packet->size));
+        av_packet_unref(packet.get());
+        piece.packets.push_back(std::move(kept));
       }
     };
     std::int64_t pts = 0;

@@ -25,6 +25,7 @@ struct PieceFormat {
 // The encoder's threads for a piece: fixed, since x264's output depends on
 // them.
 inline constexpr int kH264Threads = 6;
+inline constexpr int kFfv1Threads = 8;
 
 // The settings a stream of these pieces has (codec, size, tags, extradata),
 // for the muxer; throws std::runtime_error when the encoder cannot start.
