@@ -292,6 +292,42 @@ TEST_F(RecorderTest, UnwritableFolderIsRefusedAndLostFolderEndsTheRun) {
   EXPECT_NE(recording_->error().find("gone"), std::string::npos) << recording_->error();
 }
 
+// Of several failures the earliest frame's is reported, its image before
+// the sound written then, however far the image threads have come.
+TEST_F(RecorderTest, EarliestFailureIsReportedWhateverTheThreads) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a device that is always full";
+#endif
+  for (const int threads : {0, 1, 4}) {
+    SCOPED_TRACE(threads);
+    machine::ResetMachine();
+    const std::string folder = "threads" + std::to_string(threads);
+    // A folder in the way of frames 1 and 3.
+    for (const char* frame : {"000001.png", "000003.png"})
+      fs::create_directories(dir_ / folder / frame);
+    RecorderOptions options;
+    options.threads = threads;
+    options.wav_path = "/dev/full";
+    const int code = Record(
+        folder,
+        [] {
+          machine::WaitMilliseconds(1000);
+          machine::SetVideoMode(machine::kModeGraphics);
+          DrawFrame(1);
+          machine::FrameEnd();
+          // Its second of silence fails the WAV before the next refresh.
+          machine::OpenAudio({22050, 1, 8}, [](std::span<std::uint8_t> out) {
+            std::fill(out.begin(), out.end(), std::uint8_t{0x80});
+          });
+          EightFrames();
+        },
+        options);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(recording_->error(),
+              "cannot write " + (dir_ / folder / "000001.png").string() + ": Is a directory");
+  }
+}
+
 TEST_F(RecorderTest, WavHoldsTheSoundInStepWithTheFrames) {
   for (const machine::AudioFormat format :
        {machine::AudioFormat{11025, 1, 8}, {22050, 2, 8}, {44100, 1, 16}, {48000, 2, 16}}) {

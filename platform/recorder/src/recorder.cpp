@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <limits>
 #include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -171,13 +173,18 @@ class Recording::Files {
     if (video_ != nullptr) video_->OnWait(std::move(hook));
   }
 
-  void Fail(const std::string& message) {
-    if (error_.empty()) error_ = message;
-  }
-  // The first failure of this thread, else of the image threads.
+  // A failure of this thread while the current frame is recorded.
+  void Fail(const std::string& message) { Fail(message, {frames, kAfterImage}); }
+  // The failure that is reported: the earliest by frame, a frame's image
+  // before what this thread writes then, the completion of the files last.
+  // Once any failure is known, the images already submitted are waited for,
+  // so that the choice does not depend on how far the image threads are.
   std::string Error() {
-    if (error_.empty()) error_ = pool_.FirstError();
-    if (error_.empty() && video_ != nullptr) error_ = video_->Error();
+    if (video_ != nullptr) Fail(video_->Error());
+    if (error_.empty() && pool_.FirstError().message.empty()) return error_;
+    pool_.Drain();
+    const recorder::TaskPool::Failure image = pool_.FirstError();
+    Fail(image.message, {image.order, kImage});
     return error_;
   }
   std::int64_t frames = 0;
@@ -187,23 +194,22 @@ class Recording::Files {
     if (closed_) return;
     closed_ = true;
     pool_.Drain();
-    Error();  // a frame image that failed comes before the files closed now
-    if (manifest_ != nullptr) Fail(manifest_->Close());
+    if (manifest_ != nullptr) FailAtEnd(manifest_->Close());
     if (checksums_ != nullptr) {
       checksums_->Write(std::string(kChecksumsDone) + "\n");
-      Fail(checksums_->Close());
+      FailAtEnd(checksums_->Close());
     }
-    if (wav_ != nullptr) Fail(wav_->Close());
-    if (video_ != nullptr && Error().empty()) Fail(video_->Finish());
+    if (wav_ != nullptr) FailAtEnd(wav_->Close());
+    if (video_ != nullptr && Error().empty()) FailAtEnd(video_->Finish());
   }
 
   bool Commit() {
     Close();
     for (AtomicFile* file : {manifest_.get(), checksums_.get()}) {
-      if (file != nullptr && Error().empty()) Fail(file->Commit());
+      if (file != nullptr && Error().empty()) FailAtEnd(file->Commit());
     }
-    if (wav_ != nullptr && Error().empty()) Fail(wav_->Commit());
-    if (video_ != nullptr && Error().empty()) Fail(video_->Commit());
+    if (wav_ != nullptr && Error().empty()) FailAtEnd(wav_->Commit());
+    if (video_ != nullptr && Error().empty()) FailAtEnd(video_->Commit());
     if (!Error().empty()) {
       Discard();
       return false;
@@ -226,6 +232,18 @@ class Recording::Files {
   }
 
  private:
+  // Where a failure comes in the order Error() reports: frame, then rank.
+  enum Rank { kImage, kAfterImage };
+  using FailureKey = std::pair<std::int64_t, Rank>;
+  void Fail(const std::string& message, FailureKey key) {
+    if (message.empty() || (!error_.empty() && key >= error_key_)) return;
+    error_ = message;
+    error_key_ = key;
+  }
+  void FailAtEnd(const std::string& message) {
+    Fail(message, {std::numeric_limits<std::int64_t>::max(), kAfterImage});
+  }
+
   struct Sound {
     recorder::SampleSink* file;
     bool& usable;
@@ -271,6 +289,7 @@ class Recording::Files {
   std::int64_t video_frames_ = 0;
   std::shared_ptr<const recorder::ScreenCopy> video_screen_;
   std::string error_;
+  FailureKey error_key_{};
   bool closed_ = false;
   bool committed_ = false;
 };

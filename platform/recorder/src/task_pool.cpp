@@ -23,10 +23,7 @@ void TaskPool::Run(const Job& job) {
     job.run();
   } catch (const std::exception& e) {
     std::lock_guard lock(mutex_);
-    if (error_.empty() || job.order < error_order_) {
-      error_ = e.what();
-      error_order_ = job.order;
-    }
+    if (error_.message.empty() || job.order < error_.order) error_ = {e.what(), job.order};
   }
 }
 
@@ -47,7 +44,7 @@ void TaskPool::Drain() {
   changed_.wait(lock, [this] { return queue_.empty() && busy_ == 0; });
 }
 
-std::string TaskPool::FirstError() {
+TaskPool::Failure TaskPool::FirstError() {
   std::lock_guard lock(mutex_);
   return error_;
 }

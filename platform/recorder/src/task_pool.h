@@ -26,8 +26,12 @@ class TaskPool {
   void Submit(std::function<void()> job, std::int64_t order);
   // Waits until every submitted job has run.
   void Drain();
-  // The message of the first job, by order, that threw; or empty.
-  std::string FirstError();
+  struct Failure {
+    std::string message;  // empty when no job threw
+    std::int64_t order = 0;
+  };
+  // The first job, by order, of those that threw so far.
+  Failure FirstError();
 
  private:
   struct Job {
@@ -43,8 +47,7 @@ class TaskPool {
   std::size_t capacity_;
   int busy_ = 0;
   bool stopping_ = false;
-  std::string error_;
-  std::int64_t error_order_ = 0;
+  Failure error_;
   std::vector<std::thread> threads_;
 };
 
