@@ -27,6 +27,7 @@
 #include "platform/quiet_stderr.h"
 #include "platform/realtime_frontend.h"
 #include "platform/render.h"
+#include "platform/run.h"
 #include "platform/window.h"
 #include "presenter.h"
 #include "screenshot.h"
@@ -36,8 +37,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A paused machine looks this often whether a signal asked it to quit.
+// A paused machine, or one waiting for its last picture, looks this often
+// whether a signal asked it to quit.
 constexpr auto kPausedQuitCheck = 250ms;
+// The longest wait for the last picture: only a present that never returns
+// (a hidden window on some drivers) makes the program end without it.
+constexpr auto kShownTimeout = 30s;
 
 // The screen at one refresh: what the window shows and a screenshot saves.
 struct ScreenFrame {
@@ -105,11 +110,13 @@ class WindowThread {
     news.retraces = retraces_;
   }
   // Blocks until the window shows the picture numbered so (or a later one),
-  // at most for the timeout.
+  // fails, or a signal asks to quit; at most for the timeout.
   void WaitShown(std::int64_t number, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, timeout,
-                      [&] { return shown_ >= number || !failure_.empty() || stop_; });
+    while (shown_ < number && failure_.empty() && !stop_ && QuitSignal() == 0 &&
+           std::chrono::steady_clock::now() < until)
+      changed_.wait_for(lock, kPausedQuitCheck);
   }
   // Blocks while the pause lasts and nobody asks to quit.
   void WaitWhilePaused() {
@@ -414,13 +421,13 @@ class WindowFrontend final : public RealtimeFrontend {
   void WaitForKey() override { WaitNextRefresh(WaitCause::kKey); }
 
   // The screen as it is now goes to the window, which shows it before this
-  // returns (within a second).
+  // returns, however long a loaded machine takes to draw it.
   void Finish() override {
     if (!open_ || failed_) return;
     TakeScreen(window_->frames().back());
     window_->frames().Publish();
     window_->Published();
-    window_->WaitShown(published_, 1s);
+    window_->WaitShown(published_, kShownTimeout);
   }
 
   // Without a display the program ends at its first picture with one line;
