@@ -29,6 +29,31 @@ std::int64_t FileSize(std::FILE* file) {
   return Tell64(file);
 }
 
+// A seek of libavformat's on a position of our own; AVSEEK_SIZE asks for the
+// file's size and leaves the position.
+std::int64_t MovePosition(std::FILE* file, std::int64_t& position, std::int64_t offset,
+                          int whence) {
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+      return FileSize(file);
+    case SEEK_SET:
+      position = offset;
+      break;
+    case SEEK_CUR:
+      position += offset;
+      break;
+    case SEEK_END: {
+      const std::int64_t size = FileSize(file);
+      if (size < 0) return size;
+      position = size + offset;
+      break;
+    }
+    default:
+      return AVERROR(EINVAL);
+  }
+  return position;
+}
+
 }  // namespace
 
 AvFile::AvFile(std::FILE* file) : file_(file) {
@@ -77,25 +102,7 @@ int AvFile::WritePacket(void* opaque, std::uint8_t* data, int size) {
 
 std::int64_t AvFile::Seek(void* opaque, std::int64_t offset, int whence) {
   auto* file = static_cast<AvFile*>(opaque);
-  switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
-      return FileSize(file->file_);
-    case SEEK_SET:
-      file->position_ = offset;
-      break;
-    case SEEK_CUR:
-      file->position_ += offset;
-      break;
-    case SEEK_END: {
-      const std::int64_t size = FileSize(file->file_);
-      if (size < 0) return size;
-      file->position_ = size + offset;
-      break;
-    }
-    default:
-      return AVERROR(EINVAL);
-  }
-  return file->position_;
+  return MovePosition(file->file_, file->position_, offset, whence);
 }
 
 int AvFile::ReadPacket(void* opaque, std::uint8_t* data, int size) {
@@ -110,25 +117,7 @@ int AvFile::ReadPacket(void* opaque, std::uint8_t* data, int size) {
 
 std::int64_t AvFile::SeekReader(void* opaque, std::int64_t offset, int whence) {
   auto* reader = static_cast<Reader*>(opaque);
-  switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
-      return FileSize(reader->file->file_);
-    case SEEK_SET:
-      reader->position = offset;
-      break;
-    case SEEK_CUR:
-      reader->position += offset;
-      break;
-    case SEEK_END: {
-      const std::int64_t size = FileSize(reader->file->file_);
-      if (size < 0) return size;
-      reader->position = size + offset;
-      break;
-    }
-    default:
-      return AVERROR(EINVAL);
-  }
-  return reader->position;
+  return MovePosition(reader->file->file_, reader->position, offset, whence);
 }
 
 int AvFile::OpenReader(AVFormatContext* format, AVIOContext** pb, const char*, int flags,
