@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "demo/part_options.h"
 #include "demo/show.h"
 #include "platform/host_options.h"
 #include "platform/run.h"
@@ -36,9 +37,10 @@ extern "C" {
 // name: "" when the value is good, else what the native program says of it.
 EMSCRIPTEN_KEEPALIVE const char* bumpshow_option(const char* name, const char* value) {
   machine::TimeOfDay time{};
+  const demo::Part *only = nullptr, *from = nullptr;
   const machine::HostOption options[] = {
-      machine::ChoiceOption("only", "NAME", "", demo::PartNames(), [](std::size_t) {}),
-      machine::ChoiceOption("from", "NAME", "", demo::PartNames(), [](std::size_t) {}),
+      demo::OnlyOption(only, from),
+      demo::FromOption(only, from),
       machine::TimeOfDayOption("", time),
       machine::ChoiceOption("pacing", "MODE", "", {"clock", "display"}, [](std::size_t) {}),
   };
