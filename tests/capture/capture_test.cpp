@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -62,19 +63,24 @@ constexpr const char* kPart = "credits";
 // Videos that would not be what was asked for: refused before the run,
 // with the reason or the limit named, and the usage.
 TEST_F(CaptureTest, VideosThatCannotBeWhatWasAskedForAreRefused) {
-  const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
-      {{"--video", "c.gif", "--fps", "70"}, "use --fps 50 or less"},
-      {{"--video", "v.mp4", "--crf", "0"}, "name a .mkv"},
-      {{"--video", "v.MP4", "--video-size", "8192x8192"}, "at most 139264 macroblocks a frame"},
+  // The option named as the parser names one with a wrong value.
+  const std::vector<std::tuple<std::vector<std::string>, std::string, std::string>> refused = {
+      {{"--video", "c.gif", "--fps", "70"}, "--fps", "use --fps 50 or less"},
+      {{"--video", "v.mp4", "--crf", "0"}, "--crf", "name a .mkv"},
+      {{"--video", "v.MP4", "--video-size", "8192x8192"},
+       "--video-size",
+       "at most 139264 macroblocks a frame"},
       {{"--video", "v.mp4", "--video-size", "8192x4320", "--fps", "240"},
+       "--fps",
        "at most 16711680 macroblocks a second"},
   };
-  for (const auto& [arguments, reason] : refused) {
+  for (const auto& [arguments, option, reason] : refused) {
     SCOPED_TRACE(reason);
     std::vector<std::string> with_module = arguments;
     with_module.push_back("tiny.mod");
     const auto result = Capture(with_module);
     EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.err.rfind("bumpshow-capture: option '" + option + "': ", 0), 0u) << result.err;
     EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("usage: bumpshow-capture"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(dir_ / arguments[1]));

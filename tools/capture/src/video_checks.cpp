@@ -5,10 +5,10 @@ namespace capture {
 std::string VideoProblem(const machine::VideoOptions& video) {
   const machine::VideoKind kind = machine::VideoKindOf(video.path);
   if (kind == machine::VideoKind::kMp4 && video.crf == 0)
-    return "--crf: 0 would be lossless H.264 (4:2:0, and few players take it); for a lossless "
-           "video name a .mkv";
+    return "option '--crf': 0 would be lossless H.264 (4:2:0, and few players take it); "
+           "for a lossless video name a .mkv";
   if (kind == machine::VideoKind::kGif && video.fps > machine::kGifMaxFps)
-    return "--fps: a GIF plays at most " + std::to_string(machine::kGifMaxFps) +
+    return "option '--fps': a GIF plays at most " + std::to_string(machine::kGifMaxFps) +
            " frames a second (delays of 2/100 s); use --fps " +
            std::to_string(machine::kGifMaxFps) + " or less, or a .mp4";
   if (kind == machine::VideoKind::kMp4) {
@@ -16,13 +16,14 @@ std::string VideoProblem(const machine::VideoOptions& video) {
     const long macroblocks =
         static_cast<long>((chosen.width + 15) / 16) * ((chosen.height + 15) / 16);
     if (macroblocks > kH264MaxMacroblocks)
-      return "--video-size: " + std::to_string(chosen.width) + "x" + std::to_string(chosen.height) +
+      return "option '--video-size': " + std::to_string(chosen.width) + "x" +
+             std::to_string(chosen.height) +
              " is beyond H.264's highest level (6.2), which takes at most " +
              std::to_string(kH264MaxMacroblocks) + " macroblocks a frame (8192x4320 is " +
              "138240)";
     if (macroblocks * chosen.fps > kH264MaxMacroblocksPerSecond)
-      return "--fps: " + std::to_string(chosen.width) + "x" + std::to_string(chosen.height) +
-             " at " + std::to_string(chosen.fps) +
+      return "option '--fps': " + std::to_string(chosen.width) + "x" +
+             std::to_string(chosen.height) + " at " + std::to_string(chosen.fps) +
              " frames a second is beyond H.264's highest level (6.2), which takes at most " +
              std::to_string(kH264MaxMacroblocksPerSecond) + " macroblocks a second";
   }
