@@ -1,7 +1,8 @@
 // Writes the default module to the file named by its argument.
+#include <cstring>
 #include <exception>
-#include <fstream>
 
+#include "platform/atomic_file.h"
 #include "platform/messages.h"
 #include "song.h"
 
@@ -13,12 +14,8 @@ int main(int argc, char** argv) {
   }
   try {
     const std::vector<std::uint8_t> bytes = modmaker::BuildDefaultModule();
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      machine::Error(argv[1], "cannot write it");
+    if (const int error = machine::WriteFileAtomically(argv[1], bytes); error != 0) {
+      machine::Error(std::string("cannot write ") + argv[1], std::strerror(error));
       return 1;
     }
   } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 #include "bmp.h"
 
-#include <fstream>
+#include "platform/atomic_file.h"
 
 namespace pictures {
 namespace {
@@ -17,8 +17,8 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 }  // namespace
 
-bool WriteBmp(const std::string& path, const std::vector<std::uint8_t>& pixels,
-              const ColourTable& colours) {
+int WriteBmp(const std::string& path, const std::vector<std::uint8_t>& pixels,
+             const ColourTable& colours) {
   constexpr std::uint32_t kHeaderBytes = 14 + 40;
   constexpr std::uint32_t kPixelOffset = kHeaderBytes + 256 * 4;
   constexpr std::uint32_t kPixelBytes = kWidth * kHeight;  // rows of 320 need no padding
@@ -49,9 +49,7 @@ bool WriteBmp(const std::string& path, const std::vector<std::uint8_t>& pixels,
     out.push_back(0);
   }
   out.insert(out.end(), pixels.begin(), pixels.begin() + kPixelBytes);
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  return static_cast<bool>(file);
+  return machine::WriteFileAtomically(path, out);
 }
 
 }  // namespace pictures

@@ -16,9 +16,9 @@ struct Rgb {
 };
 using ColourTable = std::array<Rgb, 256>;
 
-// pixels: 64000 palette indices, top row first. Returns false when the file
-// cannot be written.
-bool WriteBmp(const std::string& path, const std::vector<std::uint8_t>& pixels,
-              const ColourTable& colours);
+// pixels: 64000 palette indices, top row first. Returns 0, or the errno
+// value that kept the file from being written.
+int WriteBmp(const std::string& path, const std::vector<std::uint8_t>& pixels,
+             const ColourTable& colours);
 
 }  // namespace pictures

@@ -2,7 +2,9 @@
 // map "lamp.vsp" and the closing picture "clog.bmp".
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "bmp.h"
 #include "height_field.h"
@@ -129,12 +131,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const bool ok = WriteBmp(dir + "/image.vsp", Relief().ToBytes(), GreyColours()) &&
-                  WriteBmp(dir + "/lamp.vsp", Lamp(), GreyColours()) &&
-                  WriteBmp(dir + "/clog.bmp", Closing(), BlueRampColours());
-  if (!ok) {
-    machine::Error(dir, "cannot write the pictures into it");
-    return 1;
+  struct Picture {
+    const char* name;
+    std::vector<std::uint8_t> pixels;
+    ColourTable colours;
+  };
+  const Picture pictures[] = {{"image.vsp", Relief().ToBytes(), GreyColours()},
+                              {"lamp.vsp", Lamp(), GreyColours()},
+                              {"clog.bmp", Closing(), BlueRampColours()}};
+  for (const Picture& picture : pictures) {
+    const std::string path = dir + "/" + picture.name;
+    if (const int error = WriteBmp(path, picture.pixels, picture.colours); error != 0) {
+      machine::Error("cannot write " + path, std::strerror(error));
+      return 1;
+    }
   }
   return 0;
 }
