@@ -2,10 +2,11 @@
 // light scene, lit on the letter B, run from the default pictures in RUN_DIR.
 // Writes OUT_DIR/NxN/apps/bumpshow.png for the hicolor sizes and SOURCE, the
 // 64x64 pixels as a C++ array.
+#include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "demo/show.h"
 #include "icon/bumpshow_icon.h"
 #include "icon_image.h"
+#include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/frontend.h"
 #include "platform/machine.h"
@@ -53,7 +55,7 @@ class FrameGrabber : public machine::VirtualFrontend {
 };
 
 void WriteSource(const fs::path& path, const icon_image::Image& icon) {
-  std::ofstream out(path);
+  std::ostringstream out;
   out << "// Made by make_icons.\n#include \"icon/bumpshow_icon.h\"\n\nnamespace icon {\n\n"
       << "const std::uint8_t kRgba[kSize * kSize * 4] = {";
   for (std::size_t i = 0; i < icon.rgb.size(); ++i) {
@@ -62,7 +64,10 @@ void WriteSource(const fs::path& path, const icon_image::Image& icon) {
     if (i % 3 == 2) out << " 255,";
   }
   out << "\n};\n\n}  // namespace icon\n";
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+  const std::string text = out.str();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  if (const int error = machine::WriteFileAtomically(path, {bytes, text.size()}); error != 0)
+    throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(error));
 }
 
 }  // namespace
