@@ -209,19 +209,23 @@ HostOption TimeOfDayOption(std::string_view help, TimeOfDay& time) {
           }};
 }
 
+std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t least,
+                                             std::int64_t most) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value < least || value > most)
+    return std::nullopt;
+  return value;
+}
+
 std::optional<Size> ParseSize(std::string_view text, int least, int most) {
   const std::size_t x = text.find('x');
   if (x == std::string_view::npos) return std::nullopt;
-  const auto number = [&](std::string_view digits, int& value) {
-    const char* end = digits.data() + digits.size();
-    const auto [stop, error] = std::from_chars(digits.data(), end, value);
-    return !digits.empty() && error == std::errc() && stop == end && value >= least &&
-           value <= most;
-  };
-  Size size;
-  if (!number(text.substr(0, x), size.width) || !number(text.substr(x + 1), size.height))
-    return std::nullopt;
-  return size;
+  const std::optional<std::int64_t> width = ParseWholeNumber(text.substr(0, x), least, most);
+  const std::optional<std::int64_t> height = ParseWholeNumber(text.substr(x + 1), least, most);
+  if (!width || !height) return std::nullopt;
+  return Size{static_cast<int>(*width), static_cast<int>(*height)};
 }
 
 std::string UsageLine(const HostCommandLine& spec) {

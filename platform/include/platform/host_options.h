@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -66,6 +67,11 @@ HostOption ConfigFileOption(HostFolders& folders);
 HostOption ChoiceOption(std::string_view long_name, std::string_view value_name,
                         std::string_view help, std::vector<std::string_view> names,
                         std::function<void(std::size_t)> take);
+
+// A whole decimal number from least to most, digits only; nothing for any
+// other text.
+std::optional<std::int64_t> ParseWholeNumber(std::string_view text, std::int64_t least,
+                                             std::int64_t most);
 
 // "WxH": two whole numbers from least to most, joined by "x".
 struct Size {

@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "demo/part_options.h"
@@ -9,19 +9,19 @@
 namespace capture {
 namespace {
 
-// A whole decimal number in [low, high].
-bool ParseNumber(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& out) {
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size() && out >= low && out <= high;
-}
-
 bool ParseFrames(std::string_view text, Options& options) {
   const std::size_t dash = text.find('-');
   if (dash == std::string_view::npos) return false;
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  return ParseNumber(text.substr(0, dash), 1, kMax, options.first_frame) &&
-         ParseNumber(text.substr(dash + 1), options.first_frame, kMax, options.last_frame);
+  const std::optional<std::int64_t> first =
+      machine::ParseWholeNumber(text.substr(0, dash), 1, kMax);
+  if (!first) return false;
+  const std::optional<std::int64_t> last =
+      machine::ParseWholeNumber(text.substr(dash + 1), *first, kMax);
+  if (!last) return false;
+  options.first_frame = *first;
+  options.last_frame = *last;
+  return true;
 }
 
 bool IsVideoName(std::string_view name) {
@@ -42,13 +42,13 @@ machine::HostOption FileOption(std::string_view name, std::string_view value_nam
 machine::HostOption NumberOption(std::string_view name, std::string_view help, std::int64_t low,
                                  std::int64_t high, std::string_view what, int& number) {
   return {name, 0, "N", help, [=, &number](std::string_view value, std::string& error) {
-            std::int64_t parsed = 0;
-            if (!ParseNumber(value, low, high, parsed)) {
+            const std::optional<std::int64_t> parsed = machine::ParseWholeNumber(value, low, high);
+            if (!parsed) {
               error = "expects " + std::string(what) + " of " + std::to_string(low) + " to " +
                       std::to_string(high);
               return false;
             }
-            number = static_cast<int>(parsed);
+            number = static_cast<int>(*parsed);
             return true;
           }};
 }
