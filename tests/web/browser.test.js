@@ -317,12 +317,13 @@ test('P pauses the clock and the music; P again goes on exactly', async () => {
   assert.strictEqual(first.button, 'Resume');
   assert.ok(plain.lines.length > 200, `${plain.lines.length} frames`);
   assert.deepStrictEqual(sums(paused.lines), sums(plain.lines));
-  // The machine's time from the first frame to the last leaves the pause out
-  // (a frame late on a busy page is late for good, so the spans differ a
-  // little).
-  const span = (lines) => lines[lines.length - 2].split('\t')[1] - lines[0].split('\t')[1];
-  assert.ok(Math.abs(span(paused.lines) - span(plain.lines)) < 1000,
-    `${span(paused.lines)} against ${span(plain.lines)} ms`);
+  // The machine's clock stands still through the pause of more than two
+  // seconds: the frame after it comes about a frame after the one before.
+  // (Measured across the pause alone, not over two whole runs, whose frames
+  // a busy machine makes late, each late frame for good.)
+  const ms = (line) => Number(line.split('\t')[1]);
+  const across = ms(paused.lines[first.lines]) - ms(paused.lines[first.lines - 1]);
+  assert.ok(across < 1000, `${across} ms of the machine's time across the pause`);
 });
 
 test('a part of the list starts the show there, as native --from does', async () => {
