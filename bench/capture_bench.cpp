@@ -31,9 +31,9 @@ void BM_ConvertFrame(benchmark::State& state) {
   std::mt19937 random(1);
   if (text) {
     screen->mode = machine::kModeText;
-    for (auto& b : screen->cells) b = static_cast<std::uint8_t>(random());
+    for (auto& b : screen->text) b = static_cast<std::uint8_t>(random());
   } else {
-    for (auto& b : screen->pixels) b = static_cast<std::uint8_t>(random() % 64);
+    for (auto& b : screen->graphics) b = static_cast<std::uint8_t>(random() % 64);
     for (auto& entry : screen->dac.rgb)
       for (auto& c : entry) c = static_cast<std::uint8_t>(random() % 64);
   }

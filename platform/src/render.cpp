@@ -7,6 +7,18 @@
 
 namespace machine {
 
+void CopyScreen(ScreenState& into) {
+  into.mode = VideoMode();
+  if (into.mode == kModeGraphics) {
+    std::memcpy(into.graphics.data(), GraphicsMemory(), into.graphics.size());
+    into.dac = DacState();
+  } else {
+    std::memcpy(into.text.data(), TextMemory(), into.text.size());
+    into.cursor_column = CursorColumn();
+    into.cursor_row = CursorRow();
+  }
+}
+
 Palette ExpandDac(const Dac& dac) {
   Palette palette;
   for (int i = 0; i < 256; ++i)

@@ -13,6 +13,19 @@
 
 namespace machine {
 
+// The screen's memory at one instant, kept to be shown or recorded later.
+struct ScreenState {
+  int mode = kModeText;
+  std::array<std::uint8_t, kGraphicsBytes> graphics{};  // with dac, in mode 13h
+  Dac dac{};
+  std::array<std::uint8_t, kTextBytes> text{};  // with the cursor, in text mode
+  int cursor_column = 0;
+  int cursor_row = 0;
+};
+// Copies what the current mode shows: the graphics memory and the DAC, or
+// the text memory and the cursor.
+void CopyScreen(ScreenState& into);
+
 struct Rgb {
   std::uint8_t r, g, b;
   friend bool operator==(const Rgb&, const Rgb&) = default;

@@ -166,7 +166,7 @@ class GifEncoder : public VideoEncoder {
     if (graphics) {
       const machine::Palette colours = ExpandDac(screen.dac);
       std::memcpy(palette.data(), colours.data(), 768);
-      source = screen.pixels.data();
+      source = screen.graphics.data();
       source_width = kScreenWidth;
     } else {
       TextIndices(frame, rgb_, indices_);

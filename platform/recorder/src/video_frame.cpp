@@ -2,21 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace machine::recorder {
 
 std::shared_ptr<const ScreenCopy> ScreenCopy::Take() {
   auto copy = std::make_shared<ScreenCopy>();
-  copy->mode = VideoMode();
-  if (copy->mode == kModeGraphics) {
-    std::memcpy(copy->pixels.data(), GraphicsMemory(), kGraphicsBytes);
-    copy->dac = DacState();
-  } else {
-    std::memcpy(copy->cells.data(), TextMemory(), kTextBytes);
-    copy->cursor_column = CursorColumn();
-    copy->cursor_row = CursorRow();
-  }
+  CopyScreen(*copy);
   return copy;
 }
 
@@ -35,7 +26,7 @@ void TextIndices(const VideoFrame& frame, std::vector<std::uint8_t>& rgb,
                  std::vector<std::uint8_t>& indices) {
   const ScreenCopy& screen = *frame.screen;
   rgb.resize(kTextRgbBytes);
-  RenderText({screen.cells.data(), screen.cursor_column, screen.cursor_row, frame.blink_on},
+  RenderText({screen.text.data(), screen.cursor_column, screen.cursor_row, frame.blink_on},
              VgaFont(), rgb);
   // Runs of one colour are the rule: look again only where it changes.
   const auto& colours = TextColours();
@@ -84,7 +75,7 @@ void PlaneConverter::Convert(const VideoFrame& frame, Planes& out) {
   if (graphics) {
     const Palette palette = ExpandDac(screen.dac);
     for (int i = 0; i < 256; ++i) table[i] = ValuesOf(palette[i]);
-    indices = screen.pixels.data();
+    indices = screen.graphics.data();
   } else {
     TextIndices(frame, rgb_, indices_);
     for (int i = 0; i < 16; ++i) table[i] = ValuesOf(TextColours()[i]);

@@ -13,14 +13,7 @@
 
 namespace machine::recorder {
 
-struct ScreenCopy {
-  int mode = kModeGraphics;
-  std::array<std::uint8_t, kGraphicsBytes> pixels{};
-  Dac dac{};
-  std::array<std::uint8_t, kTextBytes> cells{};
-  int cursor_column = 0;
-  int cursor_row = 0;
-
+struct ScreenCopy : ScreenState {
   // The machine's screen as it is now.
   static std::shared_ptr<const ScreenCopy> Take();
 };

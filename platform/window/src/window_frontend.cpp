@@ -13,7 +13,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
@@ -45,14 +44,8 @@ constexpr auto kPausedQuitCheck = 250ms;
 constexpr auto kShownTimeout = 30s;
 
 // The screen at one refresh: what the window shows and a screenshot saves.
-struct ScreenFrame {
+struct ScreenFrame : ScreenState {
   std::int64_t number = 0;  // counted from 1
-  int mode = kModeText;
-  std::array<std::uint8_t, kGraphicsBytes> graphics{};
-  Dac dac{};
-  std::array<std::uint8_t, kTextBytes> text{};
-  int cursor_column = 0;
-  int cursor_row = 0;
   bool blink_on = true;
 };
 
@@ -477,16 +470,8 @@ class WindowFrontend final : public RealtimeFrontend {
 
   void TakeScreen(ScreenFrame& frame) {
     frame.number = ++published_;
-    frame.mode = VideoMode();
-    if (frame.mode == kModeGraphics) {
-      std::memcpy(frame.graphics.data(), GraphicsMemory(), frame.graphics.size());
-      frame.dac = DacState();
-    } else {
-      std::memcpy(frame.text.data(), TextMemory(), frame.text.size());
-      frame.cursor_column = CursorColumn();
-      frame.cursor_row = CursorRow();
-      frame.blink_on = BlinkOn(refresh_);
-    }
+    CopyScreen(frame);
+    if (frame.mode != kModeGraphics) frame.blink_on = BlinkOn(refresh_);
   }
 
   // One line on stderr, then the program ends; later refreshes show nothing.
