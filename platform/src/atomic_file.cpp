@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "host_files.h"
+#include "platform/host_io.h"
 
 namespace machine {
 namespace {
@@ -22,7 +23,8 @@ constexpr unsigned kMaxAttempts = 1000;
 std::atomic<unsigned> temporary_counter{0};
 
 [[noreturn]] void Throw(int error, const fs::path& path) {
-  throw std::system_error(error, std::generic_category(), "cannot write " + path.string());
+  throw std::system_error(error, std::generic_category(),
+                          "cannot write " + host::Utf8FromPath(path));
 }
 
 fs::path FolderOf(const fs::path& path) {
@@ -79,8 +81,10 @@ std::optional<Leftover> ParseTemporaryName(std::string_view name) {
 
 fs::path TemporaryName(const fs::path& destination, long pid, unsigned n) {
   fs::path name = destination;
-  name.replace_filename("." + destination.filename().string() + "." + std::to_string(pid) + "." +
-                        std::to_string(n) + ".tmp");
+  fs::path leaf = ".";
+  leaf += destination.filename();
+  leaf += "." + std::to_string(pid) + "." + std::to_string(n) + ".tmp";
+  name.replace_filename(leaf);
   return name;
 }
 
@@ -120,7 +124,7 @@ void AtomicFile::Fail(int error) {
 
 std::string AtomicFile::Message() const {
   if (error_ == 0) return {};
-  return "cannot write " + path_.string() + ": " + std::strerror(error_);
+  return "cannot write " + host::Utf8FromPath(path_) + ": " + std::strerror(error_);
 }
 
 bool AtomicFile::Write(const void* data, std::size_t bytes) {
@@ -201,7 +205,7 @@ TemporaryFolder::~TemporaryFolder() {
 std::string TemporaryFolder::Commit(const fs::path& file) const {
   const int error = host::ReplaceWith(file, destination_);
   if (error == 0) return {};
-  return "cannot write " + destination_.string() + ": " + std::strerror(error);
+  return "cannot write " + host::Utf8FromPath(destination_) + ": " + std::strerror(error);
 }
 
 void RemoveLeftovers(const fs::path& folder, std::string_view destination) {
@@ -209,7 +213,7 @@ void RemoveLeftovers(const fs::path& folder, std::string_view destination) {
   std::error_code ec;
   for (const fs::directory_entry& entry :
        fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
-    const std::string name = entry.path().filename().string();
+    const std::string name = host::Utf8FromPath(entry.path().filename());
     const std::optional<Leftover> leftover = ParseTemporaryName(name);
     if (!leftover || (!destination.empty() && leftover->destination != destination)) continue;
     if (leftover->pid == own || !host::ProcessGone(leftover->pid)) continue;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/host_io.h"
 #include "platform/messages.h"
 
 namespace machine {
@@ -164,7 +165,7 @@ HostOption ConfigFileOption(HostFolders& folders) {
   return {"config", 'c', "FILE", "use FILE as the sound configuration (MIDAS.CFG)",
           [&folders](std::string_view value, std::string& error) {
             if (value.empty()) error = "needs a file name";
-            folders.config_file = value;
+            folders.config_file = host::PathFromUtf8(value);
             return !value.empty();
           }};
 }

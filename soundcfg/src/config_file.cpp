@@ -56,20 +56,24 @@ std::string SaveSoundConfig(const std::string& fileName) {
   const std::string path = machine::FileForWriting(fileName);
   if (path.empty()) {
     std::error_code ignored;
-    machine::ErrorAtEnd(std::filesystem::absolute(fileName, ignored).string(),
+    machine::ErrorAtEnd(machine::host::Utf8FromPath(std::filesystem::absolute(
+                            machine::host::PathFromUtf8(fileName), ignored)),
                         "the current folder is the package's data folder, and the user "
                         "has no folder of their own");
     sound::SoundError(sound::kUnableToWriteFile);
   }
   // The user's configuration folder is made on the first save to it.
+  const std::filesystem::path target = machine::host::PathFromUtf8(path);
   if (path != fileName) {
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    std::filesystem::create_directories(target.parent_path(), ignored);
   }
-  const int error = machine::WriteFileAtomically(path, bytes, {.sync = true, .follow_link = true});
+  const int error =
+      machine::WriteFileAtomically(target, bytes, {.sync = true, .follow_link = true});
   if (error != 0) {
     std::error_code ignored;
-    machine::ErrorAtEnd(std::filesystem::absolute(path, ignored).string(), std::strerror(error));
+    machine::ErrorAtEnd(machine::host::Utf8FromPath(std::filesystem::absolute(target, ignored)),
+                        std::strerror(error));
   }
   if (machine::host::IsDiskFull(error)) sound::SoundError(sound::kDiskFull);
   if (error != 0) sound::SoundError(sound::kUnableToWriteFile);

@@ -132,13 +132,19 @@ TEST_F(WindowsHostTest, ArgumentsArriveAsUtf8) {
   const fs::path run = BUMPSHOW_RUN_DIR;
   fs::copy_file(run / "MIDAS.CFG", dir_ / "MIDAS.CFG");
   fs::copy_file(run / "default.mod", dir_ / (std::wstring(kUnicodeName) + L".mod"));
+  // The module and every output carry the name.
+  const std::wstring name = kUnicodeName;
   const std::wstring command = L"\"" + fs::path(CAPTURE_BINARY).wstring() +
-                               L"\" --only plasma --checksums sums.txt \"" + kUnicodeName +
-                               L".mod\"";
+                               L"\" --only plasma --frames 1-1 --checksums \"" + name +
+                               L".txt\" --wav \"" + name + L".wav\" --video \"" + name +
+                               L".gif\" --out \"" + name + L"\" \"" + name + L".mod\"";
   EXPECT_EQ(RunWide(command, dir_.path()), 0);
-  const auto lines = test_support::ReadLines(dir_ / "sums.txt");
+  const auto lines = test_support::ReadLines(dir_ / (name + L".txt"));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "done");
+  for (const fs::path& file : {dir_ / (name + L".wav"), dir_ / (name + L".gif"),
+                               dir_ / name / L"000001.png", dir_ / name / L"frames.tsv"})
+    EXPECT_TRUE(fs::is_regular_file(file)) << machine::host::Utf8FromPath(file);
 }
 
 TEST_F(WindowsHostTest, TheProgramFindsItsDataAndFontInAFolderOfAnyName) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/host_io.h"
 #include "video_encoder.h"
 
 namespace machine::recorder {
@@ -147,7 +148,8 @@ class GifEncoder : public VideoEncoder {
   std::string Finish() override {
     if (!have_pending_) {
       file_.Discard();
-      return "cannot write " + options_.path.string() + ": no frames to make a video of";
+      return "cannot write " + machine::host::Utf8FromPath(options_.path) +
+             ": no frames to make a video of";
     }
     WritePending(frames_);
     file_.Write(";", 1);

@@ -19,6 +19,7 @@
 #include "av_file.h"
 #include "piece_encoder.h"
 #include "platform/atomic_file.h"
+#include "platform/host_io.h"
 #include "sound_encoder.h"
 #include "task_pool.h"
 #include "video_encoder.h"
@@ -135,7 +136,7 @@ class MediaEncoder : public VideoEncoder {
   };
 
   std::string Named(const std::string& reason) const {
-    return "cannot write " + options_.path.string() + ": " + reason;
+    return "cannot write " + machine::host::Utf8FromPath(options_.path) + ": " + reason;
   }
   void Fail(const std::string& reason) {
     if (error_.empty()) error_ = Named(reason);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/host_io.h"
 #include "platform/messages.h"
 #include "platform/png_file.h"
 #include "platform/render.h"
@@ -41,17 +42,17 @@ std::string FrameStem(std::int64_t frame) {
 // Writes one frame's images from a copy of the screen.
 void WriteGraphicsFrame(const fs::path& stem, const std::vector<std::uint8_t>& pixels,
                         const Dac& dac) {
-  WriteGraphicsPng(stem.string() + ".png", pixels, dac);
+  WriteGraphicsPng(fs::path(stem) += ".png", pixels, dac);
 }
 
 void WriteTextFrame(const fs::path& stem, const std::vector<std::uint8_t>& cells, int cursor_column,
                     int cursor_row, bool blink_on) {
-  AtomicFile file(stem.string() + ".cells");
+  AtomicFile file(fs::path(stem) += ".cells");
   file.Write(cells.data(), cells.size());
   if (const std::string error = file.Commit(); !error.empty()) throw std::runtime_error(error);
   std::vector<std::uint8_t> rgb(kTextRgbBytes);
   RenderText({cells.data(), cursor_column, cursor_row, blink_on}, VgaFont(), rgb);
-  WriteRgbPng(stem.string() + ".png", kTextPixelWidth, kTextPixelHeight, rgb, kTextAspect);
+  WriteRgbPng(fs::path(stem) += ".png", kTextPixelWidth, kTextPixelHeight, rgb, kTextAspect);
 }
 
 // Removes what an earlier recording left in the folder: frame files,
@@ -89,7 +90,8 @@ class Recording::Files {
         pool_(Workers(options.threads)) {
     // What runs that are gone left beside the output files.
     for (const fs::path& output : {options.video.path, options.wav_path, options.checksums_path})
-      if (!output.empty()) RemoveLeftovers(output.parent_path(), output.filename().string());
+      if (!output.empty())
+        RemoveLeftovers(output.parent_path(), host::Utf8FromPath(output.filename()));
     if (!options.video.path.empty()) {
       video_ = recorder::VideoEncoder::Create(options.video, pool_);
       video_fps_ = WithVideoDefaults(options.video).fps;
@@ -102,7 +104,7 @@ class Recording::Files {
         made_.push_back(missing);
       if (!fs::create_directories(dir_, ec) && ec) {
         RemoveMadeFolders();
-        throw std::runtime_error("cannot create " + dir_.string() + ": " + ec.message());
+        throw std::runtime_error("cannot create " + host::Utf8FromPath(dir_) + ": " + ec.message());
       }
       RemoveEarlierFrames(dir_);
       manifest_ = std::make_unique<AtomicFile>(dir_ / "frames.tsv");

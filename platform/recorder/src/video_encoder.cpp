@@ -4,11 +4,13 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "platform/host_io.h"
+
 namespace machine {
 
 VideoKind VideoKindOf(const std::filesystem::path& path) {
-  const std::string name = path.filename().string();
-  std::string extension = path.extension().string();
+  const std::string name = machine::host::Utf8FromPath(path.filename());
+  std::string extension = machine::host::Utf8FromPath(path.extension());
   if (extension.size() >= name.size()) return VideoKind::kNone;  // ".mp4" alone is no name
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -39,7 +41,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const VideoOptions& options, 
   return MakeMediaEncoder(chosen, pool);
 #else
   (void)pool;
-  throw std::runtime_error("cannot make " + chosen.path.string() +
+  throw std::runtime_error("cannot make " + machine::host::Utf8FromPath(chosen.path) +
                            ": built without FFmpeg's libraries (GIF videos only)");
 #endif
 }

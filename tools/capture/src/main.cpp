@@ -63,13 +63,13 @@ int main(int argc, char** argv) {
   machine::SetHostFolders(options.folders);
 
   machine::RecorderOptions recording;
-  recording.out_dir = options.out_dir;
+  recording.out_dir = machine::host::PathFromUtf8(options.out_dir);
   recording.first_image = options.first_frame;
   recording.last_image = options.last_frame;
   recording.start = options.time;
-  recording.wav_path = options.wav;
-  recording.checksums_path = options.checksums;
-  recording.video.path = options.video;
+  recording.wav_path = machine::host::PathFromUtf8(options.wav);
+  recording.checksums_path = machine::host::PathFromUtf8(options.checksums);
+  recording.video.path = machine::host::PathFromUtf8(options.video);
   recording.video.width = options.video_width;
   recording.video.height = options.video_height;
   recording.video.fps = options.fps;
