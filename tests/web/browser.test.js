@@ -359,8 +359,11 @@ test('once visited, the page is installable and plays with the network off', asy
   const client = await page.createCDPSession();
   const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
   assert.deepStrictEqual(installabilityErrors.map((e) => e.errorId).filter((e) => e !== 'in-incognito'), []);
-  await new Promise((resolve) => own.close(resolve));
+  // The network goes away: the listener and every connection, including the
+  // idle ones the browser keeps, which close() alone would wait for.
+  const closed = new Promise((resolve) => own.close(resolve));
   own.closeAllConnections();
+  await closed;
   await page.reload();
   await state(page, ['ready']);
   await page.click('#start');
