@@ -41,7 +41,15 @@ void BM_ConvertFrame(benchmark::State& state) {
   machine::recorder::PlaneConverter converter(
       1440, 1080,
       rgb ? machine::recorder::PlaneFormat::kBgr0 : machine::recorder::PlaneFormat::kYuv420);
+  std::vector<std::uint8_t> bytes(1440 * 1080 * 4);
   machine::recorder::Planes image;
+  image.plane[0] = bytes.data();
+  image.stride[0] = rgb ? 1440 * 4 : 1440;
+  if (!rgb) {
+    image.plane[1] = bytes.data() + 1440 * 1080;
+    image.plane[2] = image.plane[1] + 720 * 540;
+    image.stride[1] = image.stride[2] = 720;
+  }
   for (auto _ : state) {
     converter.Convert({screen, true}, image);
     benchmark::DoNotOptimize(image.plane[0]);

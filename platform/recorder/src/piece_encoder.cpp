@@ -43,6 +43,9 @@ Codec OpenPieceCodec(const PieceFormat& piece) {
   if (piece.h264) {
     av_dict_set(&settings, "preset", "veryfast", 0);
     av_dict_set_int(&settings, "crf", piece.crf, 0);
+    // The lookahead's analysis in slices on threads of its own: with one,
+    // the frame threads wait on it.
+    av_dict_set(&settings, "x264-params", kH264Lookahead, 0);
   } else {
     av_dict_set_int(&settings, "level", 3, 0);
     av_dict_set_int(&settings, "slices", 16, 0);
@@ -67,8 +70,6 @@ EncodedPiece EncodePiece(const PieceFormat& format, const std::vector<VideoFrame
     if (frame == nullptr || packet == nullptr) throw std::bad_alloc();
     PlaneConverter converter(format.width, format.height,
                              format.h264 ? PlaneFormat::kYuv420 : PlaneFormat::kBgr0);
-    Planes image;
-    const VideoFrame* shown = nullptr;   // the frame the planes hold
     const VideoFrame* filled = nullptr;  // the frame the encoder's frame holds
     const auto drain = [&] {
       for (;;) {
@@ -90,10 +91,6 @@ EncodedPiece EncodePiece(const PieceFormat& format, const std::vector<VideoFrame
     std::int64_t pts = 0;
     for (const VideoFrame& next : frames) {
       if (stop) return piece;
-      if (shown == nullptr || !(next == *shown)) {
-        converter.Convert(next, image);
-        shown = &next;
-      }
       // A frame of the encoder's own, every byte set: its rows' padding and
       // the buffer's tail are read by the encoder's vector code, and
       // whatever they held would reach the stream. It is used again while
@@ -108,15 +105,14 @@ EncodedPiece EncodePiece(const PieceFormat& format, const std::vector<VideoFrame
           if (buffer != nullptr) std::memset(buffer->data, 0, buffer->size);
         filled = nullptr;
       }
-      if (filled != shown) {
-        for (int p = 0; p < 3 && image.plane[p] != nullptr; ++p) {
-          const int rows = p == 0 || !format.h264 ? format.height : (format.height + 1) / 2;
-          for (int y = 0; y < rows; ++y)
-            std::memcpy(frame->data[p] + static_cast<std::ptrdiff_t>(y) * frame->linesize[p],
-                        image.plane[p] + static_cast<std::ptrdiff_t>(y) * image.stride[p],
-                        static_cast<std::size_t>(image.stride[p]));
+      if (filled == nullptr || !(next == *filled)) {
+        Planes planes;
+        for (int p = 0; p < 3 && frame->data[p] != nullptr; ++p) {
+          planes.plane[p] = frame->data[p];
+          planes.stride[p] = frame->linesize[p];
         }
-        filled = shown;
+        converter.Convert(next, planes);
+        filled = &next;
       }
       frame->sample_aspect_ratio = codec->sample_aspect_ratio;
       frame->color_range = codec->color_range;

@@ -25,6 +25,7 @@ struct PieceFormat {
 // The encoder's threads for a piece: fixed, since x264's output depends on
 // them.
 inline constexpr int kH264Threads = 6;
+inline constexpr char kH264Lookahead[] = "lookahead-threads=4";  // x264's own settings
 inline constexpr int kFfv1Threads = 8;
 
 // The settings a stream of these pieces has (codec, size, tags, extradata),

@@ -64,7 +64,7 @@ PlaneConverter::Values PlaneConverter::ValuesOf(Rgb colour) const {
           static_cast<std::uint16_t>(colour.r << kShift)};
 }
 
-void PlaneConverter::Convert(const VideoFrame& frame, Planes& out) {
+void PlaneConverter::Convert(const VideoFrame& frame, const Planes& out) {
   const ScreenCopy& screen = *frame.screen;
   const bool graphics = screen.mode == kModeGraphics;
   const Scalers& scalers = graphics ? graphics_ : text_;
@@ -87,25 +87,26 @@ void PlaneConverter::Convert(const VideoFrame& frame, Planes& out) {
     source_[1][i] = values[1];
     source_[2][i] = values[2];
   }
-  for (int p = 0; p < 3; ++p) {
-    const SharpScaler& scaler = p == 0 ? scalers.full : scalers.chroma;
-    bytes_[p].resize(static_cast<std::size_t>(scaler.width()) * scaler.height());
-    scaler.Scale(source_[p].data(), bytes_[p].data(), scaler.width());
-    out.plane[p] = bytes_[p].data();
-    out.stride[p] = scaler.width();
+  if (format_ == PlaneFormat::kYuv420) {
+    scalers.full.Scale(source_[0].data(), out.plane[0], out.stride[0]);
+    scalers.chroma.Scale(source_[1].data(), out.plane[1], out.stride[1]);
+    scalers.chroma.Scale(source_[2].data(), out.plane[2], out.stride[2]);
+    return;
   }
-  if (format_ == PlaneFormat::kBgr0) {
-    const std::size_t count = bytes_[0].size();
-    packed_.resize(count * 4);
-    for (std::size_t i = 0; i < count; ++i) {
-      packed_[i * 4] = bytes_[1][i];
-      packed_[i * 4 + 1] = bytes_[0][i];
-      packed_[i * 4 + 2] = bytes_[2][i];
-      packed_[i * 4 + 3] = 0;
+  const int width = scalers.full.width();
+  for (int p = 0; p < 3; ++p) {
+    bytes_[p].resize(static_cast<std::size_t>(width) * scalers.full.height());
+    scalers.full.Scale(source_[p].data(), bytes_[p].data(), width);
+  }
+  for (int y = 0; y < scalers.full.height(); ++y) {
+    std::uint8_t* row = out.plane[0] + static_cast<std::ptrdiff_t>(y) * out.stride[0];
+    const std::size_t first = static_cast<std::size_t>(y) * width;
+    for (int x = 0; x < width; ++x) {
+      row[x * 4] = bytes_[1][first + x];
+      row[x * 4 + 1] = bytes_[0][first + x];
+      row[x * 4 + 2] = bytes_[2][first + x];
+      row[x * 4 + 3] = 0;
     }
-    out = {};
-    out.plane[0] = packed_.data();
-    out.stride[0] = scalers.full.width() * 4;
   }
 }
 

@@ -37,8 +37,7 @@ void TextIndices(const VideoFrame& frame, std::vector<std::uint8_t>& rgb,
 // it codes as planes).
 enum class PlaneFormat { kYuv420, kBgr0 };
 
-// Planes (one for packed RGB), each rows of stride bytes; they point into
-// the converter.
+// Planes (one for packed RGB), each rows of stride bytes.
 struct Planes {
   std::uint8_t* plane[3] = {};
   int stride[3] = {};
@@ -47,8 +46,9 @@ struct Planes {
 class PlaneConverter {
  public:
   PlaneConverter(int width, int height, PlaneFormat format);
-  // The frame at the converter's size; out stays valid until the next call.
-  void Convert(const VideoFrame& frame, Planes& out);
+  // The frame at the converter's size, into out's planes; the bytes past
+  // each row's pixels are left as they were.
+  void Convert(const VideoFrame& frame, const Planes& out);
 
  private:
   struct Scalers {
@@ -63,8 +63,7 @@ class PlaneConverter {
   Scalers graphics_;
   Scalers text_;
   std::vector<std::uint16_t> source_[3];
-  std::vector<std::uint8_t> bytes_[3];
-  std::vector<std::uint8_t> packed_;
+  std::vector<std::uint8_t> bytes_[3];  // RGB's planes before packing
   std::vector<std::uint8_t> rgb_, indices_;
 };
 
