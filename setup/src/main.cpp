@@ -8,8 +8,6 @@
 #include "platform/run.h"
 #include "platform/window.h"
 #if BUMPSHOW_TERMINAL
-#include <unistd.h>
-
 #include "platform/terminal.h"
 #endif
 #include "setup/setup_flow.h"
@@ -26,7 +24,8 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<machine::Frontend> frontend;
 #if BUMPSHOW_TERMINAL
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) frontend = machine::MakeTerminalFrontend();
+  if (machine::host::IsTerminal(0) && machine::host::IsTerminal(1))
+    frontend = machine::MakeTerminalFrontend();
 #endif
   if (frontend == nullptr) {
     settings.window.icon = {icon::kSize, icon::kSize, icon::kRgba};

@@ -1,12 +1,10 @@
-// The kit's file operations on POSIX descriptors.
+// The kit's file operations on the machine's file service.
 #include "sound/file.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_service.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 
@@ -37,27 +35,26 @@ ErrorCode OpenFailure(int error) {
 }  // namespace
 
 File::~File() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) machine::file::Close(fd_);
 }
 
 ErrorCode File::Open(const std::string& name, FileMode mode) {
   if (fd_ >= 0) return kInvalidFileHandle;
-  int flags = 0;
+  machine::file::Access access = machine::file::Access::kRead;
   switch (mode) {
     case FileMode::kRead:
-      flags = O_RDONLY;
       break;
     case FileMode::kUpdate:
-      flags = O_WRONLY;
+      access = machine::file::Access::kUpdate;
       break;
     case FileMode::kCreate:
-      flags = O_WRONLY | O_CREAT | O_TRUNC;
+      access = machine::file::Access::kCreate;
       break;
   }
   const std::string path =
       mode == FileMode::kRead ? machine::FindFile(name) : machine::FileForWriting(name);
   // Anything but a regular file (EINVAL) counts as one that cannot be opened.
-  const int fd = machine::OpenRegularFile(path, flags);
+  const int fd = machine::file::Open(path, access);
   if (fd < 0) {
     // Every failed open ends the program with a DOS message; this line,
     // after it, names the file or the places searched.
@@ -73,46 +70,32 @@ ErrorCode File::Open(const std::string& name, FileMode mode) {
 }
 
 ErrorCode File::Read(void* data, std::size_t size) {
-  auto* bytes = static_cast<std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = ::read(fd_, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return kInvalidFileHandle;
-    if (n == 0) return kUnexpectedEndOfFile;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return kOk;
+  const std::ptrdiff_t n = machine::file::Read(fd_, data, size);
+  if (n < 0) return kInvalidFileHandle;
+  return static_cast<std::size_t>(n) < size ? kUnexpectedEndOfFile : kOk;
 }
 
 ErrorCode File::ReadToEnd(std::vector<std::uint8_t>& data, std::size_t max_bytes) {
   std::uint8_t chunk[65536];
   for (std::size_t total = 0; total <= max_bytes;) {
-    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    const std::ptrdiff_t n = machine::file::Read(fd_, chunk, sizeof chunk);
     if (n < 0) return kInvalidFileHandle;
-    if (n == 0) return kOk;
     data.insert(data.end(), chunk, chunk + n);
-    total += static_cast<std::size_t>(n);
+    if (static_cast<std::size_t>(n) < sizeof chunk) return kOk;
+    total += sizeof chunk;
   }
   return kOk;
 }
 
 ErrorCode File::Write(const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno == ENOSPC ? kDiskFull : kInvalidFileHandle;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
+  const int error = machine::file::Write(fd_, data, size);
+  if (error != 0) return error == ENOSPC ? kDiskFull : kInvalidFileHandle;
   return kOk;
 }
 
 ErrorCode File::Close() {
   if (fd_ < 0) return kInvalidFileHandle;
-  const int result = ::close(fd_);
+  const int result = machine::file::Close(fd_);
   fd_ = -1;
   return result == 0 ? kOk : kInvalidFileHandle;
 }

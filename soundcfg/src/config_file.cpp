@@ -1,15 +1,11 @@
 #include "soundcfg/config_file.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
-#include "platform/atomic_file.h"
+#include "platform/file_service.h"
 #include "platform/files.h"
-#include "platform/host_io.h"
 #include "platform/messages.h"
 #include "sound/file.h"
 #include "sound/sound.h"
@@ -55,27 +51,15 @@ std::string SaveSoundConfig(const std::string& fileName) {
   }
   const std::string path = machine::FileForWriting(fileName);
   if (path.empty()) {
-    std::error_code ignored;
-    machine::ErrorAtEnd(machine::host::Utf8FromPath(std::filesystem::absolute(
-                            machine::host::PathFromUtf8(fileName), ignored)),
+    machine::ErrorAtEnd(machine::file::AbsolutePath(fileName),
                         "the current folder is the package's data folder, and the user "
                         "has no folder of their own");
     sound::SoundError(sound::kUnableToWriteFile);
   }
   // The user's configuration folder is made on the first save to it.
-  const std::filesystem::path target = machine::host::PathFromUtf8(path);
-  if (path != fileName) {
-    std::error_code ignored;
-    std::filesystem::create_directories(target.parent_path(), ignored);
-  }
-  const int error =
-      machine::WriteFileAtomically(target, bytes, {.sync = true, .follow_link = true});
-  if (error != 0) {
-    std::error_code ignored;
-    machine::ErrorAtEnd(machine::host::Utf8FromPath(std::filesystem::absolute(target, ignored)),
-                        std::strerror(error));
-  }
-  if (machine::host::IsDiskFull(error)) sound::SoundError(sound::kDiskFull);
+  const int error = machine::file::WriteWhole(path, bytes, path != fileName);
+  if (error != 0) machine::ErrorAtEnd(machine::file::AbsolutePath(path), std::strerror(error));
+  if (machine::file::IsDiskFull(error)) sound::SoundError(sound::kDiskFull);
   if (error != 0) sound::SoundError(sound::kUnableToWriteFile);
   return path;
 }

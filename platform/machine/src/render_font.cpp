@@ -1,19 +1,16 @@
 // PSF1 console fonts, mapped to code page 437 through their Unicode table,
 // and the text screen's font from the data folder.
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/files.h"
-#include "platform/host_io.h"
+#include "platform/file_service.h"
+#include "platform/host_services.h"
 #include "platform/render.h"
 
 namespace machine {
@@ -24,31 +21,50 @@ constexpr std::uint8_t kPsf1Mode512 = 0x01;
 constexpr std::uint8_t kPsf1ModeHasTable = 0x02;
 constexpr std::uint16_t kPsf1Separator = 0xFFFF;
 constexpr std::uint16_t kPsf1StartSequence = 0xFFFE;
+constexpr std::uint8_t kGzipMagic[2] = {0x1F, 0x8B};
+// A font file is a few kilobytes; anything far larger is not one.
+constexpr std::size_t kMaxFontBytes = 1 << 20;
 
-// The whole file, through zlib, which reads plain files as they are.
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-  // Opened by the host (a UTF-8 name on any system), read by zlib.
-  const int fd = host::Open(host::PathFromUtf8(path), O_RDONLY);
-  const int open_error = fd >= 0 ? 0 : errno;
-  gzFile file = fd >= 0 ? gzdopen(fd, "rb") : nullptr;
-  if (!file) {
-    if (fd >= 0) close(fd);
-    throw std::runtime_error("cannot open the font " + path + ": " +
-                             std::strerror(open_error != 0 ? open_error : ENOMEM));
-  }
+// The file's bytes as they are stored.
+std::vector<std::uint8_t> ReadStored(const std::string& path) {
+  const int file = file::Open(path, file::Access::kRead);
+  if (file < 0)
+    throw std::runtime_error("cannot open the font " + path + ": " + std::strerror(errno));
+  std::vector<std::uint8_t> data(kMaxFontBytes + 1);
+  const std::ptrdiff_t n = file::Read(file, data.data(), data.size());
+  file::Close(file);
+  if (n < 0) throw std::runtime_error("cannot read the font " + path);
+  data.resize(static_cast<std::size_t>(n));
+  return data;
+}
+
+// The whole font: a gzip file unpacked, any other file as it is.
+std::vector<std::uint8_t> ReadFont(const std::string& path) {
+  std::vector<std::uint8_t> stored = ReadStored(path);
+  if (stored.size() < 2 || stored[0] != kGzipMagic[0] || stored[1] != kGzipMagic[1]) return stored;
+  z_stream stream{};
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+    throw std::runtime_error("cannot read the font " + path);
   std::vector<std::uint8_t> data;
   std::uint8_t buffer[4096];
-  int n;
-  while ((n = gzread(file, buffer, sizeof buffer)) > 0) data.insert(data.end(), buffer, buffer + n);
-  gzclose(file);
-  if (n < 0) throw std::runtime_error("cannot read the font " + path);
+  stream.next_in = stored.data();
+  stream.avail_in = static_cast<uInt>(stored.size());
+  int status = Z_OK;
+  while (status == Z_OK && data.size() <= kMaxFontBytes) {
+    stream.next_out = buffer;
+    stream.avail_out = sizeof buffer;
+    status = inflate(&stream, Z_NO_FLUSH);
+    data.insert(data.end(), buffer, stream.next_out);
+  }
+  inflateEnd(&stream);
+  if (status != Z_STREAM_END) throw std::runtime_error("cannot read the font " + path);
   return data;
 }
 
 }  // namespace
 
 Font Font::Load(const std::string& path) {
-  const std::vector<std::uint8_t> data = ReadFile(path);
+  const std::vector<std::uint8_t> data = ReadFont(path);
   auto bad = [&](const char* why) {
     return std::runtime_error("the font " + path + " is not usable: " + why);
   };
@@ -90,13 +106,12 @@ Font Font::Load(const std::string& path) {
 
 const Font& VgaFont() {
   static const Font font = [] {
-    const std::filesystem::path data = DefaultHostFolders().data;
-    const std::string path = host::Utf8FromPath(data / kVgaFontName);
-    std::error_code error;
-    if (!std::filesystem::exists(data / kVgaFontName, error)) {
-      throw std::runtime_error(
-          path + ": the text screen's font is missing from " +
-          (data.empty() ? "the current folder (no data folder found)" : "the data folder"));
+    const std::string path = host_services::DataFilePath(kVgaFontName);
+    if (!file::Exists(path)) {
+      throw std::runtime_error(path + ": the text screen's font is missing from " +
+                               (host_services::HasDataFolder()
+                                    ? "the data folder"
+                                    : "the current folder (no data folder found)"));
     }
     return Font::Load(path);
   }();

@@ -1,8 +1,8 @@
 // Memory, video BIOS, ports, pacing and the program's lifecycle.
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 
+#include "platform/host_services.h"
 #include "state.h"
 
 namespace machine {
@@ -142,8 +142,7 @@ TimeOfDay GetTimeOfDay() {
 std::optional<std::string> GetEnvironment(std::string_view name) {
   auto& env = S().environment;
   if (auto it = env.find(name); it != env.end()) return it->second;
-  std::string key(name);
-  if (const char* value = std::getenv(key.c_str())) return std::string(value);
+  if (std::optional<std::string> value = host_services::Environment(name)) return value;
   if (name == "BLASTER") return std::string("A220 I5 D1 H5 T6");
   return std::nullopt;
 }
@@ -177,6 +176,7 @@ void ResetMachine() {
   s.frontend.reset();  // while the rest of the machine still stands
   s = detail::State();
   s.frontend = std::make_unique<VirtualFrontend>();
+  host_services::Reset();
   detail::quit_requested.store(false);
 }
 

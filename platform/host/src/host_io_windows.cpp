@@ -8,7 +8,9 @@
 
 #include <shellapi.h>  // after windows.h
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +89,17 @@ int Open(const fs::path& path, int flags, int mode) {
   (void)mode;  // a new file is readable and writable
   return ::_wopen(path.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
+
+// The C runtime counts in unsigned ints: a larger request moves less, as
+// read(2) and write(2) may.
+std::ptrdiff_t ReadSome(int fd, void* data, std::size_t size) {
+  return ::_read(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+}
+std::ptrdiff_t WriteSome(int fd, const void* data, std::size_t size) {
+  return ::_write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+}
+int Close(int fd) { return ::_close(fd); }
+std::int64_t SeekTo(int fd, std::int64_t offset) { return ::_lseeki64(fd, offset, SEEK_SET); }
 
 bool IsRegularFile(int fd) {
   struct _stat64 info;

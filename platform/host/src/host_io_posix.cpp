@@ -39,6 +39,15 @@ int Open(const fs::path& path, int flags, int mode) {
   return ::open(path.c_str(), flags | O_CLOEXEC, mode);
 }
 
+std::ptrdiff_t ReadSome(int fd, void* data, std::size_t size) { return ::read(fd, data, size); }
+std::ptrdiff_t WriteSome(int fd, const void* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
+int Close(int fd) { return ::close(fd); }
+std::int64_t SeekTo(int fd, std::int64_t offset) {
+  return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
+}
+
 bool IsRegularFile(int fd) {
   struct stat info;
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

@@ -70,7 +70,7 @@ class Font {
 
 // The text screen's font file in the data folder.
 inline constexpr const char* kVgaFontName = "default8x16.psf.gz";
-// The text screen's font, read from the data folder (DefaultHostFolders) on
+// The text screen's font, read from the data folder (the host's) on
 // first use; the current folder where no data folder is found. Throws
 // std::runtime_error naming the file when it is missing or unusable.
 const Font& VgaFont();

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "platform/cp437.h"
-#include "platform/host_io.h"
+#include "platform/host_services.h"
 #include "platform/messages.h"
 #include "state.h"
 
@@ -65,7 +65,7 @@ int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& p
   InstallFrontend(std::move(frontend));
   DropKeptMessages();
   quit_signal.store(0, std::memory_order_relaxed);
-  host::OnInterrupt(Interrupted);
+  host_services::OnInterrupt(Interrupted);
 
   int code = 0;
   bool host_failed = false;

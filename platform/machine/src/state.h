@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "platform/frontend.h"
 #include "platform/machine.h"
 
@@ -48,7 +47,6 @@ struct State {
   std::vector<std::function<void()>> exit_actions;
   std::map<std::string, std::optional<std::string>, std::less<>> environment;
   bool exiting = false;
-  HostFolders folders;
   bool no_sound = false;
 
   std::unique_ptr<Frontend> frontend;

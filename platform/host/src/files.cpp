@@ -1,21 +1,21 @@
 #include "platform/files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
-#include "host_files.h"
 #include "platform/host_io.h"
 #include "platform/messages.h"
-#include "state.h"
 
 namespace machine {
 namespace {
 
 namespace fs = std::filesystem;
+
+HostFolders& Folders() {
+  static HostFolders* folders = new HostFolders;
+  return *folders;
+}
 
 // Anything of that name counts, not only a regular file: what cannot be
 // opened as a file is then refused when it is opened, not passed over.
@@ -91,10 +91,10 @@ HostFolders DefaultHostFolders() {
   return folders;
 }
 
-void SetHostFolders(HostFolders folders) { detail::S().folders = std::move(folders); }
+void SetHostFolders(HostFolders folders) { Folders() = std::move(folders); }
 
 std::vector<fs::path> LookupPaths(std::string_view name) {
-  const HostFolders& folders = detail::S().folders;
+  const HostFolders& folders = Folders();
   const bool config = name == folders.config_name;
   if (config && !folders.config_file.empty()) return {folders.config_file};
   if (!IsBareName(name)) return {host::PathFromUtf8(name)};
@@ -116,7 +116,7 @@ std::string FindFile(std::string_view name) {
 }
 
 std::string FileForWriting(std::string_view name) {
-  const HostFolders& folders = detail::S().folders;
+  const HostFolders& folders = Folders();
   if (name != folders.config_name) return std::string(name);
   if (!folders.config_file.empty()) return host::Utf8FromPath(folders.config_file);
   const bool here = !InDataFolder(folders);
@@ -129,7 +129,7 @@ int OpenRegularFile(const std::string& path, int flags) {
   const int fd = host::Open(host::PathFromUtf8(path), flags | host::kNoStall, 0644);
   if (fd < 0) return -1;
   if (!host::IsRegularFile(fd)) {
-    ::close(fd);
+    host::Close(fd);
     errno = EINVAL;
     return -1;
   }

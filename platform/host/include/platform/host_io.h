@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -22,6 +23,12 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 int Open(const std::filesystem::path& path, int flags, int mode = 0666);
 // The flag that keeps an open from waiting for the other end of a FIFO.
 extern const int kNoStall;
+// read(2), write(2) and close(2) of a descriptor Open gave, and a move to
+// offset bytes from its start (64 bits on every host).
+std::ptrdiff_t ReadSome(int fd, void* data, std::size_t size);
+std::ptrdiff_t WriteSome(int fd, const void* data, std::size_t size);
+int Close(int fd);
+std::int64_t SeekTo(int fd, std::int64_t offset);
 // Whether the descriptor is a regular file (not a FIFO, device or folder).
 bool IsRegularFile(int fd);
 // Whether a write failed for want of room (the disk or the user's quota).
