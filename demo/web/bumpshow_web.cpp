@@ -42,7 +42,7 @@ EMSCRIPTEN_KEEPALIVE const char* bumpshow_option(const char* name, const char* v
       demo::OnlyOption(only, from),
       demo::FromOption(only, from),
       machine::TimeOfDayOption("", time),
-      machine::ChoiceOption("pacing", "MODE", "", {"clock", "display"}, [](std::size_t) {}),
+      machine::PacingOption([](bool) {}),
   };
   static std::string message;
   message.clear();

@@ -150,7 +150,7 @@ TEST_F(MachineTest, WaitsAdvanceTheVirtualClockOnly) {
   WaitMilliseconds(5000);
   EXPECT_DOUBLE_EQ(ElapsedMilliseconds(), 5000.0);
   FrameEnd();
-  EXPECT_EQ(CurrentFrontend().NowNs(), VirtualFrontend::RefreshStartNs(351));
+  EXPECT_EQ(CurrentFrontend().NowNs(), RefreshStartNs(351));
 }
 
 TEST_F(MachineTest, RetraceStatusPollsSleepToTheNextEdge) {
@@ -159,7 +159,7 @@ TEST_F(MachineTest, RetraceStatusPollsSleepToTheNextEdge) {
   // The same value again: the poll sleeps to the retrace's end.
   EXPECT_EQ(InPort(kPortInputStatus) & kStatusRetrace, 0);
   EXPECT_EQ(InPort(kPortInputStatus) & kStatusRetrace, kStatusRetrace);
-  EXPECT_EQ(CurrentFrontend().NowNs(), VirtualFrontend::RefreshStartNs(1));
+  EXPECT_EQ(CurrentFrontend().NowNs(), RefreshStartNs(1));
 }
 
 TEST_F(MachineTest, TimeOfDayRunsFromTheStartTime) {

@@ -48,8 +48,8 @@ class RecorderTest : public ::testing::Test {
   static std::string Line(std::int64_t frame, std::int64_t refresh, const char* mode,
                           WaitCause cause) {
     return std::to_string(frame) + "\t" +
-           std::to_string(machine::VirtualFrontend::RefreshStartNs(refresh) / 1'000'000) + "\t" +
-           mode + "\t" + machine::WaitCauseName(cause);
+           std::to_string(machine::RefreshStartNs(refresh) / 1'000'000) + "\t" + mode + "\t" +
+           machine::WaitCauseName(cause);
   }
 
   test_support::ScratchFolder scratch_;
@@ -363,8 +363,7 @@ TEST_F(RecorderTest, WavHoldsTheSoundInStepWithTheFrames) {
     EXPECT_EQ(wav.riff_size, 36 + padded);
     EXPECT_EQ(wav.file_size, 44 + padded);
 
-    const std::size_t lead =
-        machine::VirtualFrontend::RefreshStartNs(1) * format.rate / 1'000'000'000 * frame_bytes;
+    const std::size_t lead = machine::RefreshStartNs(1) * format.rate / 1'000'000'000 * frame_bytes;
     const std::uint8_t silence = format.bits == 8 ? 0x80 : 0;
     ASSERT_GT(wav.data.size(), lead);
     EXPECT_TRUE(std::all_of(wav.data.begin(), wav.data.begin() + lead,

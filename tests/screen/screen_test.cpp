@@ -46,7 +46,7 @@ TEST_F(ScreenTest, FillAndCopyPages) {
   CopyPage(page_.data(), VideoPage);
   EXPECT_EQ(std::memcmp(VideoPage, page_.data(), kPageBytes), 0);
   // A copy to the video page is a frame end: one refresh passed.
-  EXPECT_EQ(machine::CurrentFrontend().NowNs(), machine::VirtualFrontend::RefreshStartNs(1));
+  EXPECT_EQ(machine::CurrentFrontend().NowNs(), machine::RefreshStartNs(1));
 }
 
 TEST_F(ScreenTest, PaletteRoundTrip) {
@@ -64,12 +64,12 @@ TEST_F(ScreenTest, PaletteRoundTrip) {
 TEST_F(ScreenTest, WaitRetraceReturnsAtTheStartOfTheNextRetrace) {
   auto& fe = machine::CurrentFrontend();
   WaitRetrace();  // at power-on, in the middle of refresh 0's retrace
-  EXPECT_EQ(fe.NowNs(), machine::VirtualFrontend::RefreshStartNs(1));
+  EXPECT_EQ(fe.NowNs(), machine::RefreshStartNs(1));
   WaitRetrace();
-  EXPECT_EQ(fe.NowNs(), machine::VirtualFrontend::RefreshStartNs(2));
+  EXPECT_EQ(fe.NowNs(), machine::RefreshStartNs(2));
   machine::WaitMilliseconds(3);  // outside a retrace
   WaitRetrace();
-  EXPECT_EQ(fe.NowNs(), machine::VirtualFrontend::RefreshStartNs(3));
+  EXPECT_EQ(fe.NowNs(), machine::RefreshStartNs(3));
 }
 
 TEST_F(ScreenTest, DegToRad) {

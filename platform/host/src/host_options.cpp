@@ -201,6 +201,13 @@ std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text) {
   return TimeOfDay{fields[0], fields[1], fields[2], 0};
 }
 
+HostOption PacingOption(std::function<void(bool display)> take) {
+  return ChoiceOption(
+      "pacing", "MODE",
+      "clock (the default: 70 Hz on every display) or display\n(a frame every k-th retrace)",
+      {"clock", "display"}, [take = std::move(take)](std::size_t i) { take(i == 1); });
+}
+
 HostOption TimeOfDayOption(std::string_view help, TimeOfDay& time) {
   return {"time", 0, "HH:MM:SS", help, [&time](std::string_view value, std::string& error) {
             const std::optional<TimeOfDay> parsed = ParseTimeOfDay(value);

@@ -4,16 +4,11 @@
 namespace machine {
 
 namespace {
-constexpr std::int64_t kSecondNs = 1'000'000'000;
 constexpr int kAudioChunkFrames = 256;
 }  // namespace
 
 VirtualFrontend::VirtualFrontend(TimeOfDay start) : start_(start) {}
 VirtualFrontend::~VirtualFrontend() = default;
-
-std::int64_t VirtualFrontend::RefreshStartNs(std::int64_t refresh) {
-  return refresh * kSecondNs / kRefreshHz;
-}
 
 std::int64_t VirtualFrontend::LastRefreshNs() { return RefreshStartNs(refresh_); }
 

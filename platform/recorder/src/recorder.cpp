@@ -31,8 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t kSecondNs = 1'000'000'000;
-
 std::string FrameStem(std::int64_t frame) {
   char name[32];
   std::snprintf(name, sizeof name, "%06" PRId64, frame);
@@ -148,7 +146,7 @@ class Recording::Files {
     if (video_state_ == kVideoBefore && frame >= first_image_) {
       video_state_ = kVideoOn;
       video_start_refresh_ = refresh;
-      video_->Start(VirtualFrontend::RefreshStartNs(refresh));
+      video_->Start(RefreshStartNs(refresh));
     }
     if (video_state_ != kVideoOn) return;
     if (frame > last_image_) {
@@ -165,7 +163,7 @@ class Recording::Files {
   // when that lags behind.
   std::int64_t DoneMs(std::int64_t now_ms) {
     if (video_ == nullptr || video_state_ == kVideoBefore) return now_ms;
-    const std::int64_t encoded = VirtualFrontend::RefreshStartNs(video_start_refresh_) / 1'000'000 +
+    const std::int64_t encoded = RefreshStartNs(video_start_refresh_) / 1'000'000 +
                                  video_->FramesEncoded() * 1000 / video_fps_;
     return std::min(now_ms, encoded);
   }

@@ -9,10 +9,11 @@ extern "C" {
 #include <algorithm>
 #include <vector>
 
+#include "platform/frontend.h"
+
 namespace machine::recorder {
 namespace {
 
-constexpr std::int64_t kSecondNs = 1'000'000'000;
 constexpr std::int64_t kAacBitRate = 192'000;
 
 // The rate itself when the encoder takes it, else the nearest it takes

@@ -8,10 +8,6 @@
 namespace machine {
 namespace {
 
-constexpr std::int64_t kSecondNs = 1'000'000'000;
-
-std::int64_t RefreshStartNs(std::int64_t refresh) { return refresh * kSecondNs / kRefreshHz; }
-
 class TerminalFrontend final : public RealtimeFrontend {
  public:
   ~TerminalFrontend() override {
@@ -19,16 +15,16 @@ class TerminalFrontend final : public RealtimeFrontend {
     screen_.Stop();
   }
 
-  std::int64_t LastRefreshNs() override { return RefreshStartNs(RefreshIndex(NowNs())); }
+  std::int64_t LastRefreshNs() override { return RefreshStartNs(RefreshAt(NowNs())); }
 
   void WaitNextRefresh(WaitCause) override {
-    PumpUntil(RefreshStartNs(RefreshIndex(NowNs()) + 1), false);
+    PumpUntil(RefreshStartNs(RefreshAt(NowNs()) + 1), false);
     Show();
   }
 
   void WaitUntil(std::int64_t deadline_ns, WaitCause) override {
     for (;;) {
-      const std::int64_t next = RefreshStartNs(RefreshIndex(NowNs()) + 1);
+      const std::int64_t next = RefreshStartNs(RefreshAt(NowNs()) + 1);
       if (next > deadline_ns) break;
       PumpUntil(next, false);
       Show();
@@ -39,7 +35,7 @@ class TerminalFrontend final : public RealtimeFrontend {
 
   void WaitForKey() override {
     Show();
-    PumpUntil(RefreshStartNs(RefreshIndex(NowNs()) + 1), true);
+    PumpUntil(RefreshStartNs(RefreshAt(NowNs()) + 1), true);
   }
 
   void OpenAudio(const AudioFormat& format, AudioSource source) override {
@@ -53,8 +49,6 @@ class TerminalFrontend final : public RealtimeFrontend {
   }
 
  private:
-  static std::int64_t RefreshIndex(std::int64_t ns) { return ns * kRefreshHz / kSecondNs; }
-
   void Show() {
     screen_.Start();
     screen_.Present();

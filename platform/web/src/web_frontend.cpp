@@ -9,12 +9,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <vector>
 
 #include "host_calls.h"
 #include "platform/frame_checks.h"
+#include "platform/local_time.h"
 #include "platform/render.h"
 #include "platform/web.h"
 #include "web_keys.h"
@@ -22,8 +23,6 @@
 namespace machine {
 namespace {
 
-constexpr std::int64_t kSecondNs = 1'000'000'000;
-constexpr std::int64_t kRefreshNs = kSecondNs / kRefreshHz;
 // A clock behind real time by more than this (a hidden tab, a long stall)
 // drops the difference instead of hurrying to catch up.
 constexpr std::int64_t kMaxBehindNs = 250'000'000;
@@ -37,10 +36,7 @@ std::int64_t PageNs() { return static_cast<std::int64_t>(emscripten_get_now() * 
 class WebFrontend final : public Frontend {
  public:
   explicit WebFrontend(WebPacing pacing) : pacing_(pacing), lines_(web_takes_lines() != 0) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    start_time_ = {local.tm_hour, local.tm_min, local.tm_sec, 0};
+    start_time_ = LocalTimeOfDay(std::chrono::system_clock::now());
     page_offset_ns_ = -PageNs();
   }
 

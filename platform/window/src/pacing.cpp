@@ -7,8 +7,6 @@
 namespace machine {
 namespace {
 
-constexpr std::int64_t kSecondNs = 1'000'000'000;
-constexpr std::int64_t kRefreshNs = kSecondNs / kRefreshHz;
 // Gaps between back-to-back presents that a trial looks at.
 constexpr std::size_t kTrialGaps = 8;
 // Gaps that can be a display's retraces; shorter ones are presents that do

@@ -35,11 +35,8 @@ void AddWindowOptions(HostCommandLine& command_line, WindowOptions& options) {
       {"sharp", "pixel-perfect"}, [&options](std::size_t i) {
         options.scaling = i == 0 ? Scaling::kSharp : Scaling::kPixelPerfect;
       }));
-  command_line.options.push_back(ChoiceOption(
-      "pacing", "MODE",
-      "clock (the default: 70 Hz on every display) or display\n(a frame every k-th retrace)",
-      {"clock", "display"},
-      [&options](std::size_t i) { options.pacing = i == 0 ? Pacing::kClock : Pacing::kDisplay; }));
+  command_line.options.push_back(PacingOption(
+      [&options](bool display) { options.pacing = display ? Pacing::kDisplay : Pacing::kClock; }));
 }
 
 }  // namespace machine

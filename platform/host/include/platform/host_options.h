@@ -86,6 +86,10 @@ std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text);
 // --time HH:MM:SS: sets time.
 HostOption TimeOfDayOption(std::string_view help, TimeOfDay& time);
 
+// --pacing clock|display: whether the refreshes follow the clock at 70 Hz
+// or the display's retraces; take gets true for display.
+HostOption PacingOption(std::function<void(bool display)> take);
+
 // "usage: PROGRAM [OPTION]... OPERANDS"
 std::string UsageLine(const HostCommandLine& spec);
 

@@ -11,6 +11,17 @@
 
 namespace machine {
 
+// The frontends' clocks count in nanoseconds.
+inline constexpr std::int64_t kSecondNs = 1'000'000'000;
+// Between two refreshes at kRefreshHz, rounded down.
+inline constexpr std::int64_t kRefreshNs = kSecondNs / kRefreshHz;
+// When refresh number n (from 0) of a 70 Hz clock begins, to the nanosecond,
+// and the refresh a moment of that clock falls in.
+constexpr std::int64_t RefreshStartNs(std::int64_t refresh) {
+  return refresh * kSecondNs / kRefreshHz;
+}
+constexpr std::int64_t RefreshAt(std::int64_t ns) { return ns * kRefreshHz / kSecondNs; }
+
 // Why the program was waiting when a refresh showed the screen.
 enum class WaitCause { kFrame, kWait, kRetrace, kKey, kExit };
 const char* WaitCauseName(WaitCause cause);
@@ -89,7 +100,6 @@ class VirtualFrontend : public Frontend {
   void UnlockAudio() override {}
   void CloseAudio() override;
 
-  static std::int64_t RefreshStartNs(std::int64_t refresh);
   std::int64_t RefreshCount() const { return refresh_; }
 
  protected:

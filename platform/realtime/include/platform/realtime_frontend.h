@@ -10,11 +10,9 @@
 
 #include "platform/frontend.h"
 #include "platform/host_audio.h"
+#include "platform/local_time.h"
 
 namespace machine {
-
-// The local time of day at a moment of the host's clock, to the hundredth.
-TimeOfDay LocalTimeOfDay(std::chrono::system_clock::time_point moment);
 
 // The host's monotonic clock, in nanoseconds; tests put a fake one in.
 class HostClock {
