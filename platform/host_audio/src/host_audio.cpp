@@ -3,13 +3,29 @@
 #include "platform/host_audio.h"
 
 #include <SDL.h>
+#if BUMPSHOW_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 #include <bit>
+
 #include "platform/messages.h"
-#include "platform/quiet_stderr.h"
 
 namespace machine {
 namespace {
+
+#if BUMPSHOW_ALSA
+void NoAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// ALSA tells of a missing card or device in lines of its own on stderr;
+// the host's audio says what matters in its own words. Only ALSA's messages
+// go: nothing else written to stderr meanwhile is lost.
+void QuietAudioLibraries() {
+#if BUMPSHOW_ALSA
+  snd_lib_error_set_handler(&NoAlsaMessage);
+#endif
+}
 
 // About one 70 Hz refresh of samples, as a power of two.
 Uint16 BufferFrames(int rate) {
@@ -31,7 +47,7 @@ void HostAudio::UseDevice(std::string name) { ChosenDevice() = std::move(name); 
 
 std::vector<std::string> HostAudio::DeviceNames() {
   std::vector<std::string> names;
-  QuietStderr quiet;
+  QuietAudioLibraries();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
   const int count = SDL_GetNumAudioDevices(0);
   for (int i = 0; i < count; ++i)
@@ -66,13 +82,11 @@ void HostAudio::Open(const AudioFormat& format, AudioSource source) {
   if (NoSound()) return;
   source_ = std::move(source);
   static bool warned = false;
-  {
-    QuietStderr quiet;
-    subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    // A driver that lists no output device will not open one either.
-    if (subsystem_ && SDL_GetNumAudioDevices(0) != 0)
-      OpenDevice(format, ChosenDevice().empty() ? nullptr : ChosenDevice().c_str());
-  }
+  QuietAudioLibraries();
+  subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  // A driver that lists no output device will not open one either.
+  if (subsystem_ && SDL_GetNumAudioDevices(0) != 0)
+    OpenDevice(format, ChosenDevice().empty() ? nullptr : ChosenDevice().c_str());
   if (!device_) {
     // Play into silence on the dummy driver, which keeps the source pulled
     // in real time. Later opens go there at once.

@@ -3,6 +3,12 @@
 // picture to show.
 #include "window_thread.h"
 
+#if BUMPSHOW_WAYLAND
+#include <wayland-client-core.h>
+
+#include <cstdarg>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -10,13 +16,25 @@
 
 #include "keys.h"
 #include "platform/messages.h"
-#include "platform/quiet_stderr.h"
 #include "screenshot.h"
 
 namespace machine {
 namespace {
 
 using namespace std::chrono_literals;
+
+#if BUMPSHOW_WAYLAND
+void NoWaylandMessage(const char*, va_list) {}
+#endif
+
+// Wayland's client library tells on stderr why it finds no display (no
+// XDG_RUNTIME_DIR); the window says so in its own words. Only Wayland's
+// messages go: nothing else written to stderr meanwhile is lost.
+void QuietVideoLibraries() {
+#if BUMPSHOW_WAYLAND
+  wl_log_set_handler_client(&NoWaylandMessage);
+#endif
+}
 
 // A paused machine, or one waiting for its last picture, looks this often
 // whether a signal asked it to quit (a signal handler cannot wake it).
@@ -121,10 +139,8 @@ void WindowThread::Wake() {
 
 std::string WindowThread::StartVideoHere() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  {
-    QuietStderr quiet;
-    video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  }
+  QuietVideoLibraries();
+  video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!video_) return SDL_GetError();
   // SDL falls back to drivers that show nothing; only asked for, they do.
   const std::string driver = SDL_GetCurrentVideoDriver();
