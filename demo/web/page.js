@@ -4,7 +4,8 @@
 // explains what fails in a panel.
 //
 // Query: ?only=NAME plays one part, ?from=NAME the show from that part on,
-// ?pacing=display one refresh per animation frame, ?stats the figures and
+// ?pacing=display one refresh per animation frame, ?scaling=NAME a scaling
+// of scalings.js, ?renderer=2d the 2D canvas instead of WebGL2, ?stats the figures and
 // every frame's checksum line (host.lines); ?check=NAME&time=HH:MM:SS runs
 // a part (or "show") on the virtual clock and writes its checksum lines into
 // #checks, then "done".
@@ -17,7 +18,12 @@
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
   const stats = params.has('stats');
-  const screen = new BumpshowScreen($('screen'));
+  // The page's own choices, which the native programs do not have.
+  const kPageChoices = { scaling: Object.keys(kScalings), renderer: ['webgl2', '2d'] };
+  const choice = (name) => (kPageChoices[name].includes(params.get(name)) ? params.get(name)
+    : kPageChoices[name][0]);
+  const screen = new BumpshowScreen($('screen'),
+    { scaling: choice('scaling'), renderer: choice('renderer') });
   const page = { state: 'loading', host: null, screen, loaded: 0, total: 0, printed: [] };
   window.bumpshow = page;
 
@@ -168,6 +174,12 @@
     for (const [name, value] of checked) {
       const said = m.ccall('bumpshow_option', 'string', ['string', 'string'], [name, value]);
       if (said) return said;
+    }
+    for (const [name, values] of Object.entries(kPageChoices)) {
+      if (params.has(name) && !values.includes(params.get(name))) {
+        const option = name === 'scaling' ? "option '--scaling'" : `?${name}`;
+        return `${option}: expects one of ${values.join(', ')}`;
+      }
     }
     return '';
   }

@@ -68,7 +68,9 @@ let server, browser, profile;
 before(async () => {
   server = await serve('/some/folder/');
   profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bumpshow-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+  // WebGL2 through SwiftShader, as on a machine without a GPU.
+  const args = ['--headless', '--disable-gpu', '--enable-unsafe-swiftshader', '--no-first-run',
+    '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args });
@@ -163,6 +165,7 @@ test('a click plays the show with sound; Esc ends it on the exit screen', async 
   assert.ok(later.presented > first.presented + 30, JSON.stringify([first, later]));
   assert.ok(later.heard > first.heard + 44100, 'the sound plays on');
   assert.strictEqual(later.width, 320, 'mode 13h');
+  assert.strictEqual(await page.evaluate(() => bumpshow.screen.renderer.name), 'webgl2');
 
   await page.keyboard.press('Escape');
   await state(page, ['ended'], 10000);
@@ -448,4 +451,82 @@ test('the machine refreshes at 70 Hz of the sound heard, not at the animation fr
   // With display pacing every refresh waits for an animation frame.
   assert.ok(display.refreshes < display.frames + 1,
     `${display.refreshes} refreshes, ${display.frames} animation frames a second`);
+});
+
+test('WebGL2 draws the pixels of the 2D canvas, sharp and pixel-perfect', async (t) => {
+  const { page } = await open('');
+  await state(page, ['ready']);
+  // Scaling, picture, the canvas's CSS size, device pixels a CSS pixel.
+  const cases = [
+    ['sharp', 'mode 13h', 998, 748, 1],
+    ['sharp', 'mode 13h', 1440, 1080, 1],
+    ['sharp', 'text', 388, 291, 3],
+    ['sharp', 'mode 13h', 300, 225, 1],
+    ['pixel-perfect', 'mode 13h', 1000, 750, 1],
+    ['pixel-perfect', 'text', 1440, 1080, 1],
+    ['pixel-perfect', 'mode 13h', 520, 390, 2],
+  ];
+  for (const [scaling, picture, width, height, scale] of cases) {
+    await t.test(`${scaling}, ${picture}, ${width}x${height} at ${scale}x`, async () => {
+      await page.setViewport({ width: 1500, height: 1100, deviceScaleFactor: scale });
+      const figures = await page.evaluate(async (scaling, text, width, height) => {
+        // The same picture of random pixels on a screen of each renderer.
+        const w = text ? 720 : 320, h = text ? 400 : 200;
+        let seed = 1;
+        const random = () => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24;
+        const colours = (n) => Uint8Array.from({ length: n * 4 }, (_, i) => (i % 4 === 3 ? 255 : random()));
+        const indices = Uint8Array.from({ length: w * h }, random);
+        const palette = colours(256);
+        const rgba = colours(w * h);
+        const pixels = async (renderer) => {
+          const canvas = document.createElement('canvas');
+          canvas.style.cssText = `position: fixed; left: 0; top: 0; width: ${width}px; height: ${height}px`;
+          document.body.append(canvas);
+          const screen = new BumpshowScreen(canvas, { scaling, renderer });
+          await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+          if (text) screen.put(rgba, w, h, 0, h);
+          else screen.putIndexed(indices, palette, w, h);
+          // Read in the task that draws, before the browser shows and drops
+          // WebGL's picture.
+          screen.redraw();
+          const copy = document.createElement('canvas');
+          copy.width = canvas.width;
+          copy.height = canvas.height;
+          const context = copy.getContext('2d');
+          context.drawImage(canvas, 0, 0);
+          canvas.remove();
+          return { name: screen.renderer.name, size: [canvas.width, canvas.height],
+            data: context.getImageData(0, 0, copy.width, copy.height).data };
+        };
+        const gl = await pixels('webgl2');
+        const plain = await pixels('2d');
+        let differ = 0, most = 0, sum = 0;
+        for (let i = 0; i < gl.data.length; ++i) {
+          const d = Math.abs(gl.data[i] - plain.data[i]);
+          if (d) ++differ;
+          sum += d;
+          most = Math.max(most, d);
+        }
+        // The picture's edges: its first pixel and the black beside it.
+        const black = gl.data.every((v, i) => i % 4 === 3 || v === 0);
+        return { names: [gl.name, plain.name], sizes: [gl.size, plain.size], differ,
+          mean: sum / gl.data.length, most, black };
+      }, scaling, picture === 'text', width, height);
+      const { names, sizes, differ, mean, most, black } = figures;
+      const said = `${differ} values differ, by up to ${most}, ${mean.toFixed(2)} on average`;
+      assert.deepStrictEqual(names, ['webgl2', '2d']);
+      assert.deepStrictEqual(sizes[0], [width * scale, height * scale], 'the canvas in device pixels');
+      assert.deepStrictEqual(sizes[1], sizes[0]);
+      assert.ok(!black, 'a picture is drawn');
+      if (scaling === 'pixel-perfect') {
+        assert.strictEqual(differ, 0, said);
+      } else {
+        // The browser's own linear filter weighs a blended line a little
+        // otherwise; a picture out of place, or of other colours, differs by
+        // about fifty on average.
+        assert.ok(most <= 32 && mean < 4, said);
+      }
+    });
+  }
+  await page.done();
 });

@@ -6,7 +6,10 @@
 //   paused                   true while the page is paused
 //   refreshed(n)             the machine's refresh n has begun
 //   nextKey()                -1, a Unicode character, or 0x10000 + a key below
-//   present(rgba, w, h, first, last)   a picture; rows first..last-1 changed
+//   presentIndexed(indices, palette, w, h)   a mode 13h picture: indices
+//                            and 256 RGBA colours
+//   present(rgba, w, h, first, last)   a picture of RGBA colours; rows
+//                            first..last-1 changed
 //   audioOpen(rate, channels, bits), audioWrite(bytes), audioClose()
 //   audioHeard()             the stream frame heard now, -1 when none plays
 //   audioDue()               the stream frames the output may have taken
@@ -28,62 +31,8 @@ function nextTask() {
   });
 }
 
-// The canvas and the newest picture, drawn at the next animation frame. One
-// for the page, whatever the number of plays.
-class BumpshowScreen {
-  constructor(canvas) {
-    this.canvas = canvas;
-    this.context2d = canvas.getContext('2d');
-    this.offscreen = document.createElement('canvas');
-    this.picture = null;
-    this.drawPending = false;
-    this.shown = 0;  // pictures drawn on the canvas
-  }
-
-  put(rgba, width, height, first, last) {
-    if (!this.picture || this.picture.width !== width || this.picture.height !== height) {
-      this.offscreen.width = width;
-      this.offscreen.height = height;
-      this.picture = { width, height };
-      first = 0;
-      last = height;
-    }
-    const image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length),
-      width, height);
-    this.offscreen.getContext('2d').putImageData(image, 0, 0, 0, first, width, last - first);
-    if (!this.drawPending) {
-      this.drawPending = true;
-      requestAnimationFrame(() => {
-        this.drawPending = false;
-        this.redraw();
-        ++this.shown;
-      });
-    }
-  }
-
-  // Sharp pixels: the picture enlarged by a whole number to at least the
-  // canvas's size on the screen, which the browser then scales smoothly.
-  fitCanvas() {
-    const { width, height } = this.picture;
-    const box = this.canvas.getBoundingClientRect();
-    const scale = window.devicePixelRatio || 1;
-    const k = Math.max(1, Math.ceil(Math.max(box.width * scale / width, box.height * scale / height)));
-    if (this.canvas.width !== width * k || this.canvas.height !== height * k) {
-      this.canvas.width = width * k;
-      this.canvas.height = height * k;
-    }
-  }
-
-  redraw() {
-    if (!this.picture) return;
-    this.fitCanvas();
-    this.context2d.imageSmoothingEnabled = false;
-    this.context2d.drawImage(this.offscreen, 0, 0, this.canvas.width, this.canvas.height);
-  }
-}
-
 class BumpshowHost {
-  // screen: a BumpshowScreen; audio: a running AudioContext with the
+  // screen: a BumpshowScreen (screen.js); audio: a running AudioContext with the
   // worklet module loaded, or null for no sound; output: the node the
   // sound goes to.
   constructor(screen, audio, output, onFinished) {
@@ -175,6 +124,10 @@ class BumpshowHost {
   quit() { this.keys.push(kKeyBase + 1); }
 
   nextKey() { return this.keys.length > 0 ? this.keys.shift() : -1; }
+
+  presentIndexed(indices, palette, width, height) {
+    this.screen.putIndexed(indices, palette, width, height);
+  }
 
   present(rgba, width, height, first, last) { this.screen.put(rgba, width, height, first, last); }
 

@@ -13,6 +13,11 @@ EM_JS(void, web_refreshed, (double refresh), { Module.host.refreshed(refresh); }
 
 EM_JS(int, web_next_key, (), { return Module.host.nextKey(); });
 
+EM_JS(void, web_present_indexed,
+      (const std::uint8_t* indices, const std::uint8_t* palette, int width, int height), {
+        Module.host.presentIndexed(HEAPU8.subarray(indices, indices + width * height),
+                                   HEAPU8.subarray(palette, palette + 1024), width, height);
+      });
 EM_JS(void, web_present, (const std::uint8_t* rgba, int width, int height, int first, int last), {
   Module.host.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, first, last);
 });

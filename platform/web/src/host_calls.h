@@ -20,6 +20,10 @@ void web_refreshed(double refresh);
 // kWebKeyBase + a WebKey.
 int web_next_key();
 
+// Shows a picture of width x height palette indices with its 256 RGBA
+// colours.
+void web_present_indexed(const std::uint8_t* indices, const std::uint8_t* palette, int width,
+                         int height);
 // Shows a picture of width x height RGBA pixels; only rows first..last-1
 // changed since the last picture of that size.
 void web_present(const std::uint8_t* rgba, int width, int height, int first, int last);

@@ -196,14 +196,10 @@ class WebFrontend final : public Frontend {
 
   void ShowGraphics() {
     const Palette palette = ExpandDac(DacState());
-    std::array<std::uint32_t, 256> rgba;
     for (int i = 0; i < 256; ++i)
-      rgba[i] = palette[i].r | palette[i].g << 8 | palette[i].b << 16 | 0xFF000000u;
-    pixels_.resize(kGraphicsBytes);
-    const std::uint8_t* memory = GraphicsMemory();
-    for (int i = 0; i < kGraphicsBytes; ++i) pixels_[i] = rgba[memory[i]];
-    web_present(reinterpret_cast<const std::uint8_t*>(pixels_.data()), kScreenWidth, kScreenHeight,
-                0, kScreenHeight);
+      palette_[i] = palette[i].r | palette[i].g << 8 | palette[i].b << 16 | 0xFF000000u;
+    web_present_indexed(GraphicsMemory(), reinterpret_cast<const std::uint8_t*>(palette_.data()),
+                        kScreenWidth, kScreenHeight);
   }
 
   void ShowText() {
@@ -243,6 +239,7 @@ class WebFrontend final : public Frontend {
   std::int64_t written_frames_ = 0;
   std::int64_t audio_opened_ns_ = 0;
 
+  std::array<std::uint32_t, 256> palette_{};
   std::vector<std::uint32_t> pixels_;
   TextPicture text_;
   std::uint64_t fingerprint_ = 0;
