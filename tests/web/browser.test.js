@@ -7,12 +7,14 @@ const assert = require('node:assert');
 const { execFileSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
-const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const puppeteer = require('puppeteer-core');
-const { site, runDir, nativeCheck, nativeComplaint } = require('./machine');
+const { site, runDir, nativeCheck, nativeComplaint, kGpuFlags } = require('./machine');
+const { serveFolder } = require('./serve');
+
+const serve = (prefix) => serveFolder(site, prefix);
 
 function findChromium() {
   for (const name of ['/usr/bin/chromium', 'chromium', 'chromium-browser']) {
@@ -23,54 +25,14 @@ function findChromium() {
   throw new Error('chromium is not installed');
 }
 
-const kTypes = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
-};
-
-// A plain static server for the page's folder under a sub-path, as any
-// static host would serve it, sending a file's .br or .gz when the browser
-// takes it. Every file sent goes to log.
-function serve(prefix, log = []) {
-  const server = http.createServer((request, response) => {
-    const url = new URL(request.url, 'http://localhost');
-    let name = url.pathname.startsWith(prefix) ? url.pathname.slice(prefix.length) : null;
-    if (name === '') name = 'index.html';
-    const file = name && path.join(site, path.normalize(name));
-    if (!file || !file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
-      response.writeHead(404).end();
-      return;
-    }
-    const accepted = request.headers['accept-encoding'] || '';
-    const headers = { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-      Vary: 'Accept-Encoding' };
-    let sent = file;
-    for (const [encoding, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
-      if (accepted.includes(encoding) && fs.existsSync(file + suffix)) {
-        headers['Content-Encoding'] = encoding;
-        sent = file + suffix;
-        break;
-      }
-    }
-    log.push(name);
-    response.writeHead(200, headers);
-    fs.createReadStream(sent).pipe(response);
-  });
-  server.log = log;
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
-    server.base = `http://127.0.0.1:${server.address().port}${prefix}`;
-    resolve(server);
-  }));
-}
-
 let server, browser, profile;
 
 before(async () => {
   server = await serve('/some/folder/');
   profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bumpshow-chromium-'));
-  // WebGL2 through SwiftShader, as on a machine without a GPU.
-  const args = ['--headless', '--disable-gpu', '--enable-unsafe-swiftshader', '--no-first-run',
-    '--disable-background-networking',
+  // WebGL2 and the compositor on SwiftShader's GPU in software: a page on a
+  // GPU, without reading WebGL's pictures back for a software compositor.
+  const args = ['--headless', ...kGpuFlags, '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args });

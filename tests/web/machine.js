@@ -80,4 +80,8 @@ function nativeComplaint(program, args) {
   return { code: 0, line: '' };
 }
 
-module.exports = { site, runDir, kParts, webCheck, nativeCheck, nativeComplaint };
+// Chromium's flags for WebGL2 and the compositor on SwiftShader, a GPU in
+// software, as the page meets a machine's GPU.
+const kGpuFlags = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+
+module.exports = { site, runDir, kParts, kGpuFlags, webCheck, nativeCheck, nativeComplaint };
