@@ -1,0 +1,53 @@
+// The monitor's inner loops: a source row spread across the output's
+// columns, and an output row made of the beams and the glow around it.
+#pragma once
+
+#include <cstdint>
+
+namespace machine::crt {
+
+// How an output row takes the light of the beams above, at and below its
+// nearest one: a beam of linear value v gives v * (a + c * v) (its height
+// grows with v). And the glow grid's row above the row's centre, with the
+// share of the one below.
+struct RowTerms {
+  int beam = 0;
+  float a[3] = {}, c[3] = {};
+  int glow = 0;
+  float glow_share = 0;
+};
+
+// The rows an output row is made of: 3 floats an output column each.
+struct RowInputs {
+  const float* beams[3];
+  const float* glow[2];
+  const float* mask;  // null: no grille
+};
+
+// Output columns x0..x1 of a source row: line holds the row in linear light,
+// 4 floats a pixel; column x weighs `taps` pixels from first[x] on by
+// weights[x * taps + j]. Writes 3 floats a column (and one past the last).
+void Across(const float* line, const int* first, const float* weights, int taps, int x0, int x1,
+            float* out);
+
+// Components c0..c1 of an output row, encoded to 8 bits.
+void Down(const RowTerms& terms, const RowInputs& in, int c0, int c1, std::uint8_t* out);
+
+// Where Pack puts a pixel's red, green and blue bytes, and a fourth byte
+// (offset -1: none) of its own value.
+struct Pixel32 {
+  int red, green, blue, fourth;
+  std::uint8_t fourth_value;
+};
+// n pixels of RGB triples as 4 bytes each. rgb may be read 4 bytes past the
+// last triple.
+void Pack(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* out);
+
+#ifdef BUMPSHOW_CRT_AVX
+// Down and Pack on processors with AVX2, and Down with AVX-512.
+void DownAvx2(const RowTerms& terms, const RowInputs& in, int c0, int c1, std::uint8_t* out);
+void PackAvx2(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* out);
+void DownAvx512(const RowTerms& terms, const RowInputs& in, int c0, int c1, std::uint8_t* out);
+#endif
+
+}  // namespace machine::crt
