@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
   argv = machine::host::Utf8Arguments(argc, argv);
   machine::SetProgramName("bumpshow");
   bumpshow::Settings settings;
-  const std::vector<std::string> arguments =
-      machine::TakeHostOptions(bumpshow::CommandLine(settings), argc, argv);
+  const std::vector<std::string> arguments = bumpshow::ProgramArguments(
+      settings, machine::TakeHostOptions(bumpshow::CommandLine(settings), argc, argv));
   if (settings.list_audio_devices) return ListAudioDevices();
 
   machine::SetHostFolders(settings.folders);

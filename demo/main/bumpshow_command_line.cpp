@@ -31,9 +31,21 @@ machine::HostCommandLine CommandLine(Settings& settings) {
          settings.list_audio_devices = true;
          return true;
        }},
+      {"default-module", 0, "FILE", "play FILE when no MODULE is given",
+       [&settings](std::string_view file, std::string& error) {
+         if (file.empty()) error = "needs a file name";
+         settings.default_module = file;
+         return !file.empty();
+       }},
   };
   machine::AddWindowOptions(line, settings.window);
   return line;
+}
+
+std::vector<std::string> ProgramArguments(const Settings& settings,
+                                          std::vector<std::string> operands) {
+  if (operands.empty() && !settings.default_module.empty()) operands = {settings.default_module};
+  return operands;
 }
 
 }  // namespace bumpshow

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "demo/parts.h"
 #include "platform/files.h"
@@ -17,11 +18,17 @@ struct Settings {
   bool no_sound = false;
   std::string audio_device;  // the host's default when empty
   bool list_audio_devices = false;
+  std::string default_module;  // played when the command line names none
   machine::WindowOptions window;
 };
 
 // The host options of bumpshow, applied to settings. The program itself
 // takes its one argument, the module (see demo::Bumpshow).
 machine::HostCommandLine CommandLine(Settings& settings);
+
+// The program's arguments: the operands left by the host options, or the
+// default module when there are none and one is set.
+std::vector<std::string> ProgramArguments(const Settings& settings,
+                                          std::vector<std::string> operands);
 
 }  // namespace bumpshow

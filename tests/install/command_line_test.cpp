@@ -63,6 +63,8 @@ struct Program {
 const Program kBumpshow{"bumpshow", [](const std::vector<std::string>& arguments) {
                           bumpshow::Settings s;
                           Parsed parsed{ParseHostOptions(bumpshow::CommandLine(s), arguments), ""};
+                          parsed.parse.arguments =
+                              bumpshow::ProgramArguments(s, parsed.parse.arguments);
                           parsed.settings = Fields()
                                                 .Add("config", s.folders.config_file.string())
                                                 .Add("only", PartName(s.only))
@@ -207,6 +209,13 @@ TEST(CommandLineTest, EachProgramsOwnOptions) {
        {"--only", "plasma", "--nosound", "--audio-device", "Speakers", "x.mod"},
        "only=plasma nosound audio=Speakers|x.mod"},
       {kBumpshow, {"--list-audio-devices"}, "list|"},
+      // The desktop entry's default module stands in only for a missing one.
+      {kBumpshow, {"--default-module", "default.mod"}, "|default.mod"},
+      {kBumpshow, {"--default-module=default.mod", "x.mod"}, "|x.mod"},
+      {kBumpshow,
+       {"--default-module=", "x.mod"},
+       "option '--default-module': needs a file name",
+       true},
       // The later of --only and --from wins.
       {kBumpshow, {"--only", "plasma", "--from", "cloud", "x.mod"}, "from=cloud|x.mod"},
       {kCapture, {"--from", "cloud", "--only", "orbit", "x.mod"}, "only=orbit|x.mod"},
