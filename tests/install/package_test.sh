@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # package_test.sh BUILD SOURCE
-# The package and an installation as a user gets them, from the build folder
-# given: the .deb's section, dependencies and contents, lintian, the man
+# The packages and an installation as a user gets them, from the build folder
+# given: the two .debs' sections, dependencies and contents, lintian, the man
 # pages and their options against --help, the desktop entries, the metainfo
 # and the bash completion; then an installation under another prefix (with
 # DESTDIR), whose capture tool, run from an empty folder by a user without a
@@ -17,41 +17,72 @@ fail() {
 }
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-deb=$work/package/bumpshow_${version}_$(dpkg --print-architecture).deb
+arch=$(dpkg --print-architecture)
+show_deb=$work/package/bumpshow_${version}_$arch.deb
+capture_deb=$work/package/bumpshow-capture_${version}_$arch.deb
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack" 2>&1 ||
   fail "cpack: $(cat "$work/cpack")"
-[ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
-
-[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "Section: $(dpkg-deb -f "$deb" Section)"
-# Depends: the linked libraries through shlibdeps; the font is the package's
-# own.
-depends=$(dpkg-deb -f "$deb" Depends)
-for package in libc6 libsdl2-2.0-0 libopenmpt0 libpng16-16 libncursesw6 zlib1g; do
-  [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] ||
-    fail "Depends lacks $package: $depends"
+for deb in "$show_deb" "$capture_deb"; do
+  [ -f "$deb" ] || fail "cpack made no $(basename "$deb")"
+  [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "Section: $(dpkg-deb -f "$deb" Section)"
 done
-[[ ", $depends," != *", console-data"[\ ,]* ]] || fail "Depends names console-data: $depends"
 
-dpkg-deb -x "$deb" "$work/root"
-root=$work/root
+# Depends: the linked libraries through shlibdeps; the font is the show's
+# own; only the capture needs FFmpeg's libraries, and the show's data.
+# "package|packages it names|packages it must not name (beginnings)", a name
+# with its * a pattern.
+while IFS='|' read -r deb named unnamed; do
+  deb=$work/package/$deb
+  depends=$(dpkg-deb -f "$deb" Depends)
+  [ -n "$depends" ] || fail "$(basename "$deb") declares no Depends"
+  for package in $named; do
+    # shellcheck disable=SC2053
+    [[ ", $depends," == *", "$package[\ ,]* ]] || fail "$(basename "$deb"): Depends lacks $package: $depends"
+  done
+  for package in $unnamed; do
+    [[ ", $depends," != *", $package"* ]] || fail "$(basename "$deb"): Depends names $package: $depends"
+  done
+done <<EOF_DEPENDS
+bumpshow_${version}_$arch.deb|libc6 libsdl2-2.0-0 libopenmpt0 libpng16-16 libncursesw6 zlib1g|libav libsw libx26 console-data
+bumpshow-capture_${version}_$arch.deb|bumpshow libc6 libopenmpt0 libpng16-16 libavcodec* libavformat*|libsdl2 console-data
+EOF_DEPENDS
+[[ $(dpkg-deb -f "$capture_deb" Depends) == *"bumpshow (= $version)"* ]] ||
+  fail "bumpshow-capture does not depend on bumpshow $version"
+
+# Each package's files, then both unpacked into one root as installed.
 icons=()
 for size in 16 22 24 32 48 64 128 256; do
   icons+=("usr/share/icons/hicolor/${size}x$size/apps/bumpshow.png")
 done
 id=io.github.bumpshow.bumpshow
 completions=usr/share/bash-completion/completions
-for file in usr/games/bumpshow usr/games/sndconf usr/games/bumpshow-capture \
-  usr/share/bumpshow/{image.vsp,lamp.vsp,clog.bmp,default.mod,MIDAS.CFG,default8x16.psf.gz} \
-  usr/share/man/man6/bumpshow.6.gz usr/share/man/man6/sndconf.6.gz \
-  usr/share/man/man1/bumpshow-capture.1.gz usr/share/man/man5/midas.cfg.5.gz \
-  usr/share/applications/$id.desktop usr/share/applications/io.github.bumpshow.sndconf.desktop \
-  usr/share/metainfo/$id.metainfo.xml \
-  $completions/bumpshow $completions/sndconf $completions/bumpshow-capture \
-  usr/share/doc/bumpshow/copyright usr/share/doc/bumpshow/changelog.gz \
-  usr/share/doc/bumpshow/README.md.gz usr/share/doc/bumpshow/show.png "${icons[@]}"; do
-  [ -f "$root/$file" ] || fail "the package lacks /$file"
+show_files=(usr/games/bumpshow usr/games/sndconf
+  usr/share/bumpshow/{image.vsp,lamp.vsp,clog.bmp,default.mod,MIDAS.CFG,default8x16.psf.gz}
+  usr/share/man/man6/bumpshow.6.gz usr/share/man/man6/sndconf.6.gz usr/share/man/man5/midas.cfg.5.gz
+  usr/share/applications/$id.desktop usr/share/applications/io.github.bumpshow.sndconf.desktop
+  usr/share/metainfo/$id.metainfo.xml $completions/bumpshow $completions/sndconf
+  usr/share/doc/bumpshow/copyright usr/share/doc/bumpshow/changelog.gz
+  usr/share/doc/bumpshow/README.md.gz usr/share/doc/bumpshow/show.png "${icons[@]}")
+capture_files=(usr/games/bumpshow-capture usr/share/man/man1/bumpshow-capture.1.gz
+  $completions/bumpshow-capture
+  usr/share/doc/bumpshow-capture/copyright usr/share/doc/bumpshow-capture/changelog.gz)
+check_files() {
+  local deb=$1 file
+  shift
+  dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./||' >"$work/listed"
+  for file in "$@"; do
+    grep -qx "$file" "$work/listed" || fail "$(basename "$deb") lacks /$file"
+  done
+  ! grep -q '^usr/bin/' "$work/listed" || fail "$(basename "$deb") has /usr/bin"
+}
+check_files "$show_deb" "${show_files[@]}"
+check_files "$capture_deb" "${capture_files[@]}"
+root=$work/root
+dpkg-deb -x "$show_deb" "$root"
+dpkg-deb -x "$capture_deb" "$root"
+for file in "${capture_files[@]}"; do
+  ! dpkg-deb -c "$show_deb" | grep -q " \./$file\( \|$\)" || fail "bumpshow holds /$file"
 done
-[ ! -e "$root/usr/bin" ] || fail "the package has /usr/bin: $(ls "$root/usr/bin")"
 # The README's pictures are beside it.
 zcat "$root/usr/share/doc/bumpshow/README.md.gz" | grep -o '](.*\.png)' | tr -d '()]' |
   while read -r picture; do
@@ -70,9 +101,16 @@ done
   fail "the default MIDAS.CFG is not the detecting one"
 "$root/usr/games/bumpshow" --version | grep -qx "bumpshow $version" || fail "bumpshow --version"
 
-# Not even the pedantic or informational tags.
-lintian --pedantic --display-info "$deb" 2>/dev/null >"$work/lintian" || fail "lintian: $(cat "$work/lintian")"
+# Not even the pedantic or informational tags. The spelling check's false
+# positive in the programs' strings (which only some builds store so that it
+# finds one) is answered by the override the show's package ships.
+lintian --pedantic --display-info "$show_deb" "$capture_deb" 2>/dev/null >"$work/lintian" ||
+  fail "lintian: $(cat "$work/lintian")"
 [ ! -s "$work/lintian" ] || fail "lintian: $(cat "$work/lintian")"
+if lintian --no-override --pedantic --display-info "$show_deb" 2>/dev/null |
+  grep -q ' spelling-error-in-binary '; then
+  [ -f "$root/usr/share/lintian/overrides/bumpshow" ] || fail "bumpshow ships no lintian override"
+fi
 
 # The pages: no warnings, the version, their sections, and for a program the
 # options its --help lists (names only; "--" ends the options and is none).
@@ -108,13 +146,20 @@ done
 for entry in "$root"/usr/share/applications/*.desktop; do
   desktop-file-validate "$entry" || fail "$(basename "$entry")"
 done
-grep -qx 'Exec=bumpshow default.mod' "$root/usr/share/applications/$id.desktop" ||
-  fail "the show's desktop entry does not start the default module"
+# The show opens a module, or plays the default one; the metainfo names the
+# entry's types.
+desktop=$root/usr/share/applications/$id.desktop
+grep -qx 'Exec=bumpshow --default-module default.mod %f' "$desktop" ||
+  fail "the show's desktop entry does not open a file, else the default module"
+mime_types=$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' '\n' | sed '/^$/d' | sort)
+[[ $'\n'$mime_types$'\n' == *$'\naudio/x-mod\n'* ]] || fail "the show's entry opens no audio/x-mod"
 grep -qx 'Terminal=true' "$root/usr/share/applications/io.github.bumpshow.sndconf.desktop" ||
   fail "the setup's desktop entry does not ask for a terminal"
 metainfo=$root/usr/share/metainfo/$id.metainfo.xml
 grep -q "<release version=\"$version\" date=\"[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\"" "$metainfo" ||
   fail "the metainfo has no release $version"
+[ "$(sed -n 's|.*<mediatype>\(.*\)</mediatype>.*|\1|p' "$metainfo" | sort)" = "$mime_types" ] ||
+  fail "the metainfo's media types are not the desktop entry's: $mime_types"
 # With a screenshot URL the same metainfo carries the picture, escaped.
 url='https://example.org/bumpshow/doc/show.png?raw=1&v=2'
 cmake -DMETAINFO_IN="$source/dist/$id.metainfo.xml.in" -DMETAINFO_OUT="$work/shot.xml" \
@@ -151,6 +196,10 @@ sndconf --on|
 sndconf -c s|song.mod sub 
 bumpshow-capture --out s|sub 
 bumpshow --window ''|
+bumpshow --scaling s|sharp 
+bumpshow --pacing = ''|clock display 
+sndconf --pacing d|display 
+bumpshow --default-module s|song.mod sub 
 bumpshow -- --o|
 bumpshow-capture s|song.mod sub 
 EOF_CASES
