@@ -12,7 +12,7 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   endforeach()
   if(missing)
     list(JOIN missing " and " missing)
-    message(FATAL_ERROR "cpack: ${missing} missing: the packages' dependencies cannot be "
+    message(FATAL_ERROR "cpack: ${missing} not found: the packages' dependencies cannot be "
                         "worked out (scripts/setup --package installs dpkg-dev and file)")
   endif()
 endif()

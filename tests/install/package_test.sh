@@ -103,8 +103,13 @@ done
 
 # Not even the pedantic or informational tags. The spelling check's false
 # positive in the programs' strings (which only some builds store so that it
-# finds one) is answered by the override the show's package ships.
-lintian --pedantic --display-info "$show_deb" "$capture_deb" 2>/dev/null >"$work/lintian" ||
+# finds one) is answered by the override the show's package ships. A Debug
+# build has no checked string functions (they need the optimiser), as
+# lintian rightly says.
+lintian_flags=(--pedantic --display-info)
+[ "$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")" != Debug ] ||
+  lintian_flags+=(--suppress-tags hardening-no-fortify-functions)
+lintian "${lintian_flags[@]}" "$show_deb" "$capture_deb" 2>/dev/null >"$work/lintian" ||
   fail "lintian: $(cat "$work/lintian")"
 [ ! -s "$work/lintian" ] || fail "lintian: $(cat "$work/lintian")"
 if lintian --no-override --pedantic --display-info "$show_deb" 2>/dev/null |
