@@ -65,6 +65,7 @@ void BM_WholeShow(benchmark::State& state) {
   const fs::path config = scratch.path() / "MIDAS.CFG";
   test_support::WriteBytes(config, test_support::SoundBlaster16Config(44100, 10));
   const std::string names[] = {"frames + WAV", "MP4 1440x1080", "MKV 1440x1080"};
+  machine::PrepareProcessForVideo();  // as bumpshow-capture does
   for (auto _ : state) {
     machine::ResetMachine();
     machine::HostFolders folders;

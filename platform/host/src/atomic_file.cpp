@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -136,7 +137,9 @@ bool AtomicFile::Write(const void* data, std::size_t bytes) {
 
 bool AtomicFile::Seek(std::uint64_t offset) {
   if (error_ != 0 || file_ == nullptr) return false;
-  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) Fail(errno);
+  if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
+      host::SeekStream(file_, static_cast<std::int64_t>(offset), SEEK_SET) != 0)
+    Fail(offset > static_cast<std::uint64_t>(INT64_MAX) ? EOVERFLOW : errno);
   return error_ == 0;
 }
 

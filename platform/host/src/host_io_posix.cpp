@@ -48,6 +48,11 @@ std::int64_t SeekTo(int fd, std::int64_t offset) {
   return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
 }
 
+int SeekStream(std::FILE* file, std::int64_t offset, int whence) {
+  return ::fseeko(file, static_cast<off_t>(offset), whence);
+}
+std::int64_t TellStream(std::FILE* file) { return ::ftello(file); }
+
 bool IsRegularFile(int fd) {
   struct stat info;
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

@@ -101,6 +101,11 @@ std::ptrdiff_t WriteSome(int fd, const void* data, std::size_t size) {
 int Close(int fd) { return ::_close(fd); }
 std::int64_t SeekTo(int fd, std::int64_t offset) { return ::_lseeki64(fd, offset, SEEK_SET); }
 
+int SeekStream(std::FILE* file, std::int64_t offset, int whence) {
+  return ::_fseeki64(file, offset, whence);
+}
+std::int64_t TellStream(std::FILE* file) { return ::_ftelli64(file); }
+
 bool IsRegularFile(int fd) {
   struct _stat64 info;
   return ::_fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;

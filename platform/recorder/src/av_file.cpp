@@ -2,31 +2,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+
+#include "platform/host_io.h"
 
 namespace machine::recorder {
 namespace {
 
 constexpr int kBufferBytes = 1 << 16;
 
-int Seek64(std::FILE* file, std::int64_t offset, int whence) {
-#if defined(_WIN32)
-  return _fseeki64(file, offset, whence);
-#else
-  return fseeko(file, static_cast<off_t>(offset), whence);
-#endif
-}
-
-std::int64_t Tell64(std::FILE* file) {
-#if defined(_WIN32)
-  return _ftelli64(file);
-#else
-  return static_cast<std::int64_t>(ftello(file));
-#endif
-}
-
 std::int64_t FileSize(std::FILE* file) {
-  if (Seek64(file, 0, SEEK_END) != 0) return AVERROR(errno);
-  return Tell64(file);
+  if (host::SeekStream(file, 0, SEEK_END) != 0) return AVERROR(errno);
+  return host::TellStream(file);
 }
 
 // A seek of libavformat's on a position of our own; AVSEEK_SIZE asks for the
@@ -58,8 +45,13 @@ std::int64_t MovePosition(std::FILE* file, std::int64_t& position, std::int64_t 
 
 AvFile::AvFile(std::FILE* file) : file_(file) {
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferBytes));
-  context_ = avio_alloc_context(buffer, kBufferBytes, 1, this, nullptr, WritePacket, Seek);
-  if (context_ == nullptr) av_free(buffer);
+  context_ = buffer != nullptr
+                 ? avio_alloc_context(buffer, kBufferBytes, 1, this, nullptr, WritePacket, Seek)
+                 : nullptr;
+  if (context_ == nullptr) {
+    av_free(buffer);
+    throw std::bad_alloc();
+  }
 }
 
 AvFile::~AvFile() {
@@ -72,11 +64,10 @@ void AvFile::Attach(AVFormatContext* format) {
   format->flags |= AVFMT_FLAG_CUSTOM_IO;
   format->opaque = this;
   format->io_open = OpenReader;
-  format->io_close = CloseReader;
+  format->io_close2 = CloseReader;
 }
 
 std::string AvFile::Flush() {
-  if (context_ == nullptr) return std::strerror(ENOMEM);
   avio_flush(context_);
   if (error_ == 0 && std::fflush(file_) != 0) error_ = errno != 0 ? errno : EIO;
   if (error_ == 0 && context_->error < 0) error_ = EIO;
@@ -85,7 +76,7 @@ std::string AvFile::Flush() {
 
 bool AvFile::At(std::int64_t position) {
   // Reads and writes take turns on one stream, with a seek between.
-  return Seek64(file_, position, SEEK_SET) == 0;
+  return host::SeekStream(file_, position, SEEK_SET) == 0;
 }
 
 int AvFile::WritePacket(void* opaque, std::uint8_t* data, int size) {
@@ -137,11 +128,12 @@ int AvFile::OpenReader(AVFormatContext* format, AVIOContext** pb, const char*, i
   return 0;
 }
 
-void AvFile::CloseReader(AVFormatContext*, AVIOContext* pb) {
-  if (pb == nullptr) return;
+int AvFile::CloseReader(AVFormatContext*, AVIOContext* pb) {
+  if (pb == nullptr) return 0;
   delete static_cast<Reader*>(pb->opaque);
   av_freep(&pb->buffer);
   avio_context_free(&pb);
+  return 0;
 }
 
 }  // namespace machine::recorder

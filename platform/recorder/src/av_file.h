@@ -15,7 +15,8 @@ namespace machine::recorder {
 class AvFile {
  public:
   // file stays open and ours; it must outlive this object. Reading it back
-  // needs it opened for reading too.
+  // needs it opened for reading too. Throws std::bad_alloc when libavformat
+  // cannot make its I/O context.
   explicit AvFile(std::FILE* file);
   ~AvFile();
   AvFile(const AvFile&) = delete;
@@ -34,7 +35,7 @@ class AvFile {
   static std::int64_t SeekReader(void* opaque, std::int64_t offset, int whence);
   static int OpenReader(AVFormatContext* format, AVIOContext** pb, const char* url, int flags,
                         AVDictionary** options);
-  static void CloseReader(AVFormatContext* format, AVIOContext* pb);
+  static int CloseReader(AVFormatContext* format, AVIOContext* pb);
 
   struct Reader {
     AvFile* file;

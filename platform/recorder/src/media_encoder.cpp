@@ -1,4 +1,4 @@
-// MP4 (H.264, AAC) and Matroska (FFV1 in planar RGB, FLAC), encoded and
+// MP4 and Matroska (media_format.h), encoded and
 // muxed in this process. The frames go in pieces of fixed length, encoded
 // by the recording's workers; each piece starts with a key frame, so the
 // pieces join without a seam. The program's thread muxes the pieces in
@@ -12,11 +12,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "av_file.h"
+#include "media_format.h"
 #include "piece_encoder.h"
 #include "platform/atomic_file.h"
 #include "platform/host_io.h"
@@ -27,18 +24,14 @@
 namespace machine::recorder {
 namespace {
 
-// H.264 pieces of two seconds; FFV1 has no references across frames to
-// gain from long pieces, and its frames are large, so it takes short ones.
-constexpr int kH264PieceSeconds = 2;
-constexpr int kFfv1PieceFrames = 10;
-// Pieces in memory at once: each H.264 encoder holds some 250 MB of frames,
-// each FFV1 one about as much.
-constexpr int kH264Window = 2;
-constexpr int kFfv1Window = 2;
-// Allocations from this size on are mapped, and unmapped when freed.
-constexpr int kMapThreshold = 128 << 10;
+// The row of the options' kind: a media encoder is made for MP4 and MKV only.
+const MediaFormat& MediaFormatFor(const VideoOptions& options) {
+  return *MediaFormatOf(VideoKindOf(options.path));
+}
 
-bool IsMp4(const VideoOptions& options) { return VideoKindOf(options.path) == VideoKind::kMp4; }
+int PieceFrames(const PictureCodec& picture, int fps) {
+  return picture.piece_seconds > 0 ? fps * picture.piece_seconds : picture.piece_frames;
+}
 
 struct FormatFree {
   void operator()(AVFormatContext* format) const { avformat_free_context(format); }
@@ -48,25 +41,16 @@ class MediaEncoder : public VideoEncoder {
  public:
   MediaEncoder(const VideoOptions& options, TaskPool& pool)
       : options_(options),
-        mp4_(IsMp4(options)),
-        piece_{mp4_,           options.width,
-               options.height, options.fps,
-               options.crf,    mp4_ ? options.fps * kH264PieceSeconds : kFfv1PieceFrames},
+        media_(MediaFormatFor(options)),
+        piece_{&media_.picture, options.width, options.height,
+               options.fps,     options.crf,   PieceFrames(media_.picture, options.fps)},
         pool_(pool),
         file_(options.path, {.readable = true}),
-        sound_(mp4_),
+        sound_(media_.sound),
         shared_(std::make_shared<Shared>()) {
-#if defined(__GLIBC__)
-    // Each piece's encoder allocates and frees some hundred megabytes, from
-    // threads of its own. With glibc's sliding threshold those blocks would
-    // stay in the heaps of the threads that freed them.
-    mallopt(M_MMAP_THRESHOLD, kMapThreshold);
-#endif
-    // Av's own messages stay quiet; failures are reported by their codes.
-    av_log_set_level(AV_LOG_QUIET);
     const int workers = std::max(1, pool.threads());
     window_ = options.pieces_at_once > 0 ? options.pieces_at_once
-                                         : std::min(mp4_ ? kH264Window : kFfv1Window, workers);
+                                         : std::min(media_.picture.window, workers);
     try {
       Codec codec = OpenPieceCodec(piece_);
       parameters_ = avcodec_parameters_alloc();
@@ -214,9 +198,7 @@ class MediaEncoder : public VideoEncoder {
       if (slot.next_packet == slot.result.packets.size()) {
         muxed_frames_ = slot.first_frame + slot.count;
         slots_.pop_front();
-#if defined(__GLIBC__)
-        malloc_trim(0);  // what the piece's encoder left in the heaps goes back
-#endif
+        ReleaseFreedMemory();  // what the piece's encoder left in the heaps
         piece_done = true;
         continue;
       }
@@ -258,12 +240,15 @@ class MediaEncoder : public VideoEncoder {
 
   bool WriteHeader() {
     AVFormatContext* format = nullptr;
-    if (!Check(
-            avformat_alloc_output_context2(&format, nullptr, mp4_ ? "mp4" : "matroska", nullptr)))
+    if (!Check(avformat_alloc_output_context2(&format, nullptr, media_.muxer, nullptr)))
       return false;
     format_.reset(format);
     format->flags |= AVFMT_FLAG_BITEXACT;  // no dates, random ids or versions
-    io_ = std::make_unique<AvFile>(file_.stream());
+    try {
+      io_ = std::make_unique<AvFile>(file_.stream());
+    } catch (const std::bad_alloc&) {
+      return Check(AVERROR(ENOMEM));
+    }
     io_->Attach(format);
     video_ = avformat_new_stream(format, nullptr);
     if (video_ == nullptr || !Check(avcodec_parameters_copy(video_->codecpar, parameters_)))
@@ -280,7 +265,7 @@ class MediaEncoder : public VideoEncoder {
     if (!options_.title.empty()) av_dict_set(&format->metadata, "title", options_.title.c_str(), 0);
     AddChapters();
     AVDictionary* settings = nullptr;
-    if (mp4_) av_dict_set(&settings, "movflags", "+faststart", 0);
+    if (media_.muxer_flags != nullptr) av_dict_set(&settings, "movflags", media_.muxer_flags, 0);
     const int written = avformat_write_header(format, &settings);
     av_dict_free(&settings);
     return Check(written);
@@ -336,7 +321,7 @@ class MediaEncoder : public VideoEncoder {
   }
 
   VideoOptions options_;
-  bool mp4_;
+  const MediaFormat& media_;
   PieceFormat piece_;
   TaskPool& pool_;
   AtomicFile file_;

@@ -1,9 +1,5 @@
 #include "piece_encoder.h"
 
-extern "C" {
-#include <libavutil/opt.h>
-}
-
 #include <cstring>
 #include <numeric>
 #include <stdexcept>
@@ -11,9 +7,9 @@ extern "C" {
 namespace machine::recorder {
 
 Codec OpenPieceCodec(const PieceFormat& piece) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(piece.h264 ? "libx264" : "ffv1");
-  if (codec == nullptr)
-    throw std::runtime_error(piece.h264 ? "no H.264 encoder (libx264)" : "no FFV1 encoder");
+  const PictureCodec& picture = *piece.codec;
+  const AVCodec* codec = avcodec_find_encoder_by_name(picture.encoder);
+  if (codec == nullptr) throw std::runtime_error(picture.missing);
   Codec context(avcodec_alloc_context3(codec));
   AVCodecContext& c = *context;
   c.width = piece.width;
@@ -24,32 +20,14 @@ Codec OpenPieceCodec(const PieceFormat& piece) {
   const int a = 4 * piece.height, b = 3 * piece.width, g = std::gcd(a, b);
   c.sample_aspect_ratio = {a / g, b / g};
   c.color_primaries = AVCOL_PRI_BT709;
-  if (piece.h264) {
-    c.pix_fmt = AV_PIX_FMT_YUV420P;
-    c.color_range = AVCOL_RANGE_MPEG;
-    c.colorspace = AVCOL_SPC_BT709;
-    c.color_trc = AVCOL_TRC_BT709;
-    c.thread_count = kH264Threads;
-  } else {
-    c.pix_fmt = AV_PIX_FMT_0RGB32;
-    c.color_range = AVCOL_RANGE_JPEG;
-    c.colorspace = AVCOL_SPC_RGB;
-    c.color_trc = AVCOL_TRC_IEC61966_2_1;
-    c.thread_count = kFfv1Threads;  // a slice each; the slices are fixed
-    c.gop_size = piece.frames;      // one key frame, at the piece's start
-  }
+  c.pix_fmt = picture.pixels;
+  c.color_range = picture.range;
+  c.colorspace = picture.space;
+  c.color_trc = picture.transfer;
+  c.thread_count = picture.threads;
   c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER | AV_CODEC_FLAG_BITEXACT;
   AVDictionary* settings = nullptr;
-  if (piece.h264) {
-    av_dict_set(&settings, "preset", "veryfast", 0);
-    av_dict_set_int(&settings, "crf", piece.crf, 0);
-    // The lookahead's analysis in slices on threads of its own: with one,
-    // the frame threads wait on it.
-    av_dict_set(&settings, "x264-params", kH264Lookahead, 0);
-  } else {
-    av_dict_set_int(&settings, "level", 3, 0);
-    av_dict_set_int(&settings, "slices", 16, 0);
-  }
+  picture.settings(&settings, piece.frames, piece.crf);
   const int opened = avcodec_open2(&c, codec, &settings);
   av_dict_free(&settings);
   if (opened < 0) throw std::runtime_error(AvReason(opened));
@@ -68,8 +46,7 @@ EncodedPiece EncodePiece(const PieceFormat& format, const std::vector<VideoFrame
     Frame frame(av_frame_alloc());
     Packet packet(av_packet_alloc());
     if (frame == nullptr || packet == nullptr) throw std::bad_alloc();
-    PlaneConverter converter(format.width, format.height,
-                             format.h264 ? PlaneFormat::kYuv420 : PlaneFormat::kBgr0);
+    PlaneConverter converter(format.width, format.height, format.codec->planes);
     const VideoFrame* filled = nullptr;  // the frame the encoder's frame holds
     const auto drain = [&] {
       for (;;) {

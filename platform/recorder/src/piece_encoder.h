@@ -1,5 +1,5 @@
-// One piece of a video, encoded in memory with FFmpeg's libraries: H.264
-// (4:2:0, tagged BT.709 limited range) or FFV1 (planar RGB, exact). Every
+// One piece of a video, encoded in memory with FFmpeg's libraries in the
+// picture codec of its kind (media_format.h). Every
 // piece starts with a key frame and is encoded alike whatever else runs, so
 // that pieces joined in order make the same stream on every machine.
 #pragma once
@@ -9,24 +9,19 @@
 #include <vector>
 
 #include "av_packet.h"
+#include "media_format.h"
 #include "video_frame.h"
 
 namespace machine::recorder {
 
 struct PieceFormat {
-  bool h264;  // else FFV1
+  const PictureCodec* codec;
   int width;
   int height;
   int fps;
   int crf;
   int frames;  // in a piece
 };
-
-// The encoder's threads for a piece: fixed, since x264's output depends on
-// them.
-inline constexpr int kH264Threads = 6;
-inline constexpr char kH264Lookahead[] = "lookahead-threads=4";  // x264's own settings
-inline constexpr int kFfv1Threads = 8;
 
 // The settings a stream of these pieces has (codec, size, tags, extradata),
 // for the muxer; throws std::runtime_error when the encoder cannot start.

@@ -112,8 +112,14 @@ class Recording::Files {
       checksums_ = std::make_unique<AtomicFile>(options.checksums_path);
   }
 
+  // A recording neither committed nor discarded goes, as best it can: what
+  // cannot be removed now is a leftover the next run in the folder removes.
   ~Files() {
-    if (!committed_) Discard();
+    if (committed_) return;
+    try {
+      Discard();
+    } catch (const std::exception&) {
+    }
   }
 
   const fs::path& dir() const { return dir_; }
@@ -312,10 +318,7 @@ RecorderFrontend::RecorderFrontend(RecorderOptions options)
   });
 }
 
-RecorderFrontend::~RecorderFrontend() {
-  Finish();
-  recording_->files().OnVideoWait(nullptr);
-}
+RecorderFrontend::~RecorderFrontend() { recording_->files().OnVideoWait(nullptr); }
 
 void RecorderFrontend::OnProgress(std::function<void(const RecorderProgress&)> progress) {
   progress_ = std::move(progress);

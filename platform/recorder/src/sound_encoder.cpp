@@ -14,8 +14,6 @@ extern "C" {
 namespace machine::recorder {
 namespace {
 
-constexpr std::int64_t kAacBitRate = 192'000;
-
 // The rate itself when the encoder takes it, else the nearest it takes
 // above (AAC knows a fixed set of rates; the cards' rates are not all in it).
 int EncoderRate(const AVCodec* codec, int rate) {
@@ -31,7 +29,7 @@ int EncoderRate(const AVCodec* codec, int rate) {
 
 }  // namespace
 
-SoundEncoder::SoundEncoder(bool aac) : aac_(aac) {}
+SoundEncoder::SoundEncoder(const SoundCodec& codec) : kind_(codec) {}
 
 SoundEncoder::~SoundEncoder() {
   swr_free(&resampler_);
@@ -45,18 +43,18 @@ bool SoundEncoder::Check(int result) {
 
 bool SoundEncoder::Open() {
   if (codec_ != nullptr || !error_.empty()) return error_.empty();
-  const AVCodec* codec = avcodec_find_encoder(aac_ ? AV_CODEC_ID_AAC : AV_CODEC_ID_FLAC);
+  const AVCodec* codec = avcodec_find_encoder(kind_.id);
   if (codec == nullptr) {
-    error_ = aac_ ? "no AAC encoder" : "no FLAC encoder";
+    error_ = kind_.missing;
     return false;
   }
   codec_.reset(avcodec_alloc_context3(codec));
   AVCodecContext& c = *codec_;
-  c.sample_fmt = aac_ ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
+  c.sample_fmt = kind_.samples;
   c.sample_rate = EncoderRate(codec, format().rate);
   av_channel_layout_default(&c.ch_layout, format().channels);
   c.time_base = {1, c.sample_rate};
-  if (aac_) c.bit_rate = kAacBitRate;
+  if (kind_.bit_rate > 0) c.bit_rate = kind_.bit_rate;
   c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER | AV_CODEC_FLAG_BITEXACT;
   if (!Check(avcodec_open2(&c, codec, nullptr))) return false;
 

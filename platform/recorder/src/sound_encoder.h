@@ -1,5 +1,5 @@
-// The sound of a video, encoded in this process as it comes: AAC (for MP4)
-// or FLAC (for Matroska). It covers exactly the video's frames: samples
+// The sound of a video, encoded in this process as it comes, in the sound
+// codec of its kind (media_format.h). It covers exactly the video's frames: samples
 // before its start are dropped, and it ends, padded with silence if need
 // be, with the last frame.
 #pragma once
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "av_packet.h"
+#include "media_format.h"
 #include "wav_file.h"
 
 struct SwrContext;
@@ -18,7 +19,7 @@ namespace machine::recorder {
 
 class SoundEncoder : public SampleSink {
  public:
-  explicit SoundEncoder(bool aac);
+  explicit SoundEncoder(const SoundCodec& codec);
   ~SoundEncoder() override;
 
   // The video starts at this time of the run.
@@ -55,7 +56,7 @@ class SoundEncoder : public SampleSink {
   bool Drain();
   bool Check(int result);
 
-  bool aac_;
+  const SoundCodec& kind_;
   bool started_ = false;
   std::int64_t start_ns_ = 0;
   std::int64_t allowed_ = 0;  // sample frames from the start the video covers

@@ -1,5 +1,14 @@
 #include "video_encoder.h"
 
+#if BUMPSHOW_VIDEO
+extern "C" {
+#include <libavutil/log.h>
+}
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -7,6 +16,26 @@
 #include "platform/host_io.h"
 
 namespace machine {
+
+#if defined(__GLIBC__)
+namespace {
+bool trim_heaps = false;  // set by PrepareProcessForVideo
+}  // namespace
+#endif
+
+void PrepareProcessForVideo() {
+#if defined(__GLIBC__)
+  trim_heaps = true;
+  // Allocations from 128 KiB on are mapped, and unmapped when freed: with
+  // glibc's sliding threshold the hundreds of megabytes each piece's encoder
+  // allocates and frees on threads of its own would stay in their heaps.
+  mallopt(M_MMAP_THRESHOLD, 128 << 10);
+#endif
+#if BUMPSHOW_VIDEO
+  // libav's own messages stay quiet; failures are reported by their codes.
+  av_log_set_level(AV_LOG_QUIET);
+#endif
+}
 
 VideoKind VideoKindOf(const std::filesystem::path& path) {
   const std::string name = machine::host::Utf8FromPath(path.filename());
@@ -33,6 +62,12 @@ VideoOptions WithVideoDefaults(VideoOptions options) {
 }
 
 namespace recorder {
+
+void ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+  if (trim_heaps) malloc_trim(0);
+#endif
+}
 
 std::unique_ptr<VideoEncoder> VideoEncoder::Create(const VideoOptions& options, TaskPool& pool) {
   const VideoOptions chosen = WithVideoDefaults(options);

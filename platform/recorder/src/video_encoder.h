@@ -49,6 +49,11 @@ class VideoEncoder {
   std::function<bool()> wait_hook_;
 };
 
+// Gives what the heaps hold free back to the system, in a process prepared
+// for video (PrepareProcessForVideo): an encoder calls it when a piece's
+// encoder is gone.
+void ReleaseFreedMemory();
+
 std::unique_ptr<VideoEncoder> MakeMediaEncoder(const VideoOptions& options, TaskPool& pool);
 std::unique_ptr<VideoEncoder> MakeGifEncoder(const VideoOptions& options);
 

@@ -57,6 +57,7 @@ RaiseAt RaiseFromEnvironment() {
 int main(int argc, char** argv) {
   argv = machine::host::Utf8Arguments(argc, argv);
   machine::SetProgramName("bumpshow-capture");
+  machine::PrepareProcessForVideo();
   capture::Options options;
   const std::vector<std::string> modules =
       machine::TakeHostOptions(capture::CommandLine(options), argc, argv);

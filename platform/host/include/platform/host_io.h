@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,9 @@ std::ptrdiff_t ReadSome(int fd, void* data, std::size_t size);
 std::ptrdiff_t WriteSome(int fd, const void* data, std::size_t size);
 int Close(int fd);
 std::int64_t SeekTo(int fd, std::int64_t offset);
+// fseek(3) and ftell(3) of a stream with 64-bit positions on every host.
+int SeekStream(std::FILE* file, std::int64_t offset, int whence);
+std::int64_t TellStream(std::FILE* file);
 // Whether the descriptor is a regular file (not a FIFO, device or folder).
 bool IsRegularFile(int fd);
 // Whether a write failed for want of room (the disk or the user's quota).

@@ -25,6 +25,12 @@
 
 namespace machine {
 
+// Sets what the video encoders want of the whole process: libav's own
+// messages off, and memory given back to the system when freed (large
+// blocks at once, the rest after each piece of a video). A program's main
+// calls it once, before it records.
+void PrepareProcessForVideo();
+
 // A video's format, by its file name's extension in any case.
 enum class VideoKind { kNone, kMp4, kMkv, kGif };
 VideoKind VideoKindOf(const std::filesystem::path& path);
@@ -128,7 +134,8 @@ class RecorderFrontend : public VirtualFrontend {
   void OpenAudio(const AudioFormat& format, AudioSource source) override;
   // Records a last "exit" frame when the screen changed since the last
   // recorded one, then completes every file under its temporary name.
-  // After a signal (QuitSignal) it removes every file instead.
+  // After a signal (QuitSignal) it removes every file instead. RunProgram
+  // calls it; the destructor does not, and throws nothing.
   void Finish() override;
 
   // Outlives the frontend; commit it when the program succeeded.
