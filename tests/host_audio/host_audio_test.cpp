@@ -9,16 +9,14 @@
 #include <thread>
 
 #include "platform/messages.h"
+#include "support/wait.h"
 
 namespace machine {
 namespace {
 
-using namespace std::chrono_literals;
-
-// Waits up to a second for the callback count to pass a value.
+// Waits for the callback count to pass a value.
 bool CalledBeyond(const std::atomic<int>& calls, int value) {
-  for (int i = 0; i < 100 && calls.load() <= value; ++i) std::this_thread::sleep_for(10ms);
-  return calls.load() > value;
+  return test_support::WaitUntil([&] { return calls.load() > value; });
 }
 
 TEST(HostAudio, AMachineWithoutSoundOpensNothingAndPullsNothing) {
@@ -55,16 +53,18 @@ TEST(HostAudio, PullsTheSourceInTheRequestedFormatUntilClosed) {
     // 22050 / 70 is about 315 frames: 256 of 4 bytes.
     EXPECT_EQ(bytes.load(), 256u * 4);
 
+    // Watched for as long as three calls take now.
+    const auto three_calls = test_support::TimeToGrow(calls, 3);
     audio.Lock();
     const int locked_at = calls.load();
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(three_calls);
     EXPECT_EQ(calls.load(), locked_at);
     audio.Unlock();
     EXPECT_TRUE(CalledBeyond(calls, locked_at));
 
     audio.Close();
     const int closed_at = calls.load();
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(three_calls);
     EXPECT_EQ(calls.load(), closed_at);
   }
   // Without a device: one warning for the whole run, however often opened.

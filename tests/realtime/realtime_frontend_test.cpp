@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "support/wait.h"
+
 namespace machine {
 namespace {
 
@@ -131,7 +133,7 @@ void OpenCountingAudio(RealtimeFrontend& frontend, std::atomic<int>& calls) {
     std::fill(out.begin(), out.end(), 0x80);
     ++calls;
   });
-  for (int i = 0; i < 100 && calls.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+  test_support::WaitUntil([&] { return calls.load() > 0; });
 }
 
 TEST(RealtimeFrontendTest, ForwardsTheAudioUntilClosed) {
@@ -140,14 +142,16 @@ TEST(RealtimeFrontendTest, ForwardsTheAudioUntilClosed) {
   testing::internal::CaptureStderr();
   OpenCountingAudio(frontend, calls);
   EXPECT_GT(calls.load(), 0);
+  // Watched for as long as three calls take now.
+  const auto three_calls = test_support::TimeToGrow(calls, 3);
   frontend.LockAudio();
   const int locked_at = calls.load();
-  std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(three_calls);
   EXPECT_EQ(calls.load(), locked_at);
   frontend.UnlockAudio();
   frontend.CloseAudio();
   const int closed_at = calls.load();
-  std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(three_calls);
   EXPECT_EQ(calls.load(), closed_at);
   testing::internal::GetCapturedStderr();
 }
@@ -157,14 +161,14 @@ TEST(RealtimeFrontendTest, APauseStopsTheAudioUntilResumed) {
   std::atomic<int> calls{0};
   testing::internal::CaptureStderr();
   OpenCountingAudio(frontend, calls);
+  const auto three_calls = test_support::TimeToGrow(calls, 3);
   frontend.Pause();
-  std::this_thread::sleep_for(20ms);  // a callback under way ends
+  std::this_thread::sleep_for(three_calls);  // a callback under way ends
   const int calls_paused = calls.load();
-  std::this_thread::sleep_for(200ms);
+  std::this_thread::sleep_for(three_calls);
   EXPECT_EQ(calls.load(), calls_paused);
   frontend.Resume();
-  for (int i = 0; i < 100 && calls.load() == calls_paused; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_GT(calls.load(), calls_paused);
+  EXPECT_TRUE(test_support::WaitUntil([&] { return calls.load() > calls_paused; }));
   frontend.CloseAudio();
   testing::internal::GetCapturedStderr();
 }

@@ -4,12 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/files.h"
@@ -18,13 +17,13 @@
 #include "support/scratch_folder.h"
 #include "support/small_module.h"
 #include "support/sound_config.h"
+#include "support/wait.h"
 #include "window_fixture.h"
 
 namespace machine {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 class ShowWindowTest : public test_support::WindowTest {
  protected:
@@ -54,11 +53,8 @@ class ShowWindowTest : public test_support::WindowTest {
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int i = 0; i < 250; ++i) {
-      if (x().WindowSize("BUMPSHOW").first == 640) return {};
-      std::this_thread::sleep_for(20ms);
-    }
-    ADD_FAILURE() << "no window";
+    if (!test_support::WaitUntil([&] { return x().WindowSize("BUMPSHOW").first == 640; }))
+      ADD_FAILURE() << "no window";
     return {};
   }
 
@@ -89,19 +85,27 @@ TEST_F(ShowWindowTest, HasItsIconPausesAndSavesTheScreenAtTheFirstFreeNumber) {
   ASSERT_EQ(icon.size(), 2u + 64 * 64);
   EXPECT_EQ(icon[0], 64u);
   EXPECT_EQ(icon[1], 64u);
-  std::this_thread::sleep_for(300ms);
+  const test_support::Screenshot first = Shot();
+  ASSERT_TRUE(test_support::WaitUntil([&] { return Shot().pixels != first.pixels; }))
+      << "the show moves";
   test_support::WriteText(dir_ / "bumpshow-0001.png", "taken");
 
+  // Paused once three screenshots in a row are the same.
   Key("Pause");
-  std::this_thread::sleep_for(300ms);
-  const test_support::Screenshot paused = Shot();
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(Shot().pixels, paused.pixels) << "the picture stays";
+  test_support::Screenshot paused = Shot();
+  int same = 0;
+  ASSERT_TRUE(test_support::WaitUntil([&] {
+    test_support::Screenshot now = Shot();
+    same = now.pixels == paused.pixels ? same + 1 : 0;
+    paused = std::move(now);
+    return same == 2;
+  })) << "the picture stops";
   // Twice the same paused screen, after the name already taken.
   Key("F12");
   Key("Print");
-  for (int i = 0; i < 100 && !fs::exists(dir_ / "bumpshow-0003.png"); ++i)
-    std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(test_support::WaitUntil([&] { return fs::exists(dir_ / "bumpshow-0003.png"); }))
+      << Stderr();
+  EXPECT_EQ(Shot().pixels, paused.pixels) << "the picture stays while the screen is saved";
   const test_support::Png second = test_support::ReadPng(dir_ / "bumpshow-0002.png");
   ASSERT_TRUE(second.valid) << Stderr();
   EXPECT_EQ(second.width, 320u);
@@ -119,8 +123,8 @@ TEST_F(ShowWindowTest, HasItsIconPausesAndSavesTheScreenAtTheFirstFreeNumber) {
       << Stderr();
 
   Key("p");
-  std::this_thread::sleep_for(300ms);
-  EXPECT_NE(Shot().pixels, paused.pixels) << "going on";
+  EXPECT_TRUE(test_support::WaitUntil([&] { return Shot().pixels != paused.pixels; }))
+      << "going on";
   EXPECT_EQ(Stop(), 0);
 }
 
