@@ -38,9 +38,10 @@ int main(int argc, char** argv) {
   machine::SetNoSound(settings.no_sound);
   machine::HostAudio::UseDevice(settings.audio_device);
   settings.window.icon = {icon::kSize, icon::kSize, icon::kRgba};
+  const demo::Rounds rounds = settings.loop ? demo::Rounds::kUntilQuit : demo::Rounds::kOnce;
   return machine::RunProgram(machine::MakeWindowFrontend(settings.window), [&] {
     return settings.from != nullptr
-               ? demo::Bumpshow(arguments, settings.from, demo::PartRun::kToTheEnd)
-               : demo::Bumpshow(arguments, settings.only);
+               ? demo::Bumpshow(arguments, settings.from, demo::PartRun::kToTheEnd, rounds)
+               : demo::Bumpshow(arguments, settings.only, demo::PartRun::kAlone, rounds);
   });
 }

@@ -15,6 +15,11 @@ machine::HostCommandLine CommandLine(Settings& settings) {
       machine::ConfigFileOption(settings.folders),
       demo::OnlyOption(settings.only, settings.from),
       demo::FromOption(settings.only, settings.from),
+      {"loop", 0, "", "after the credits (or the part) start again, until Esc",
+       [&settings](std::string_view, std::string&) {
+         settings.loop = true;
+         return true;
+       }},
       {"nosound", 0, "", "the No Sound card, whatever MIDAS.CFG says",
        [&settings](std::string_view, std::string&) {
          settings.no_sound = true;

@@ -15,6 +15,7 @@ struct Settings {
   machine::HostFolders folders = machine::DefaultHostFolders();
   const demo::Part* only = nullptr;  // the full show when neither
   const demo::Part* from = nullptr;  // the show from there to the end
+  bool loop = false;                 // the run again and again until a quit
   bool no_sound = false;
   std::string audio_device;  // the host's default when empty
   bool list_audio_devices = false;

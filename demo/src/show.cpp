@@ -3,6 +3,7 @@
 #include "demo/show.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "demo/effects.h"
 #include "platform/frontend.h"
@@ -32,9 +33,11 @@ void RunPart(const Part& part, LightScene& light) {
 
 }  // namespace
 
-int Bumpshow(const std::vector<std::string>& arguments, const Part* part, PartRun run) {
+int Bumpshow(const std::vector<std::string>& arguments, const Part* part, PartRun run,
+             Rounds rounds) {
   QuitScreen quit_screen;
-  LightScene light;
+  std::optional<LightScene> light;
+  light.emplace();
   screen::SetMode13h();
 
   if (arguments.size() != 1) {
@@ -55,7 +58,14 @@ int Bumpshow(const std::vector<std::string>& arguments, const Part* part, PartRu
 
   soundcfg::Music music(kConfigFile, arguments[0]);
 
-  for (const Part& p : PartsOfRun(part, run)) RunPart(p, light);
+  for (;;) {
+    for (const Part& p : PartsOfRun(part, run)) RunPart(p, *light);
+    if (rounds == Rounds::kOnce) break;
+    // The machine as the program's start leaves it.
+    light.emplace();
+    screen::SetMode13h();
+    music.Restart();
+  }
 
   music.End();
   screen::SetTextMode();

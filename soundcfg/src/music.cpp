@@ -16,6 +16,11 @@ Music::~Music() {
   if (module_) sound::FreeModule(module_);
 }
 
+void Music::Restart() {
+  sound::StopModule(module_);
+  sound::PlayModule(module_, 0);
+}
+
 void Music::End() {
   sound::StopModule(module_);
   sound::FreeModule(module_);

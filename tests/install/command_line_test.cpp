@@ -69,6 +69,7 @@ const Program kBumpshow{"bumpshow", [](const std::vector<std::string>& arguments
                                                 .Add("config", s.folders.config_file.string())
                                                 .Add("only", PartName(s.only))
                                                 .Add("from", PartName(s.from))
+                                                .Flag("loop", s.loop)
                                                 .Flag("nosound", s.no_sound)
                                                 .Add("audio", s.audio_device)
                                                 .Flag("list", s.list_audio_devices)
@@ -216,6 +217,7 @@ TEST(CommandLineTest, EachProgramsOwnOptions) {
        {"--default-module=", "x.mod"},
        "option '--default-module': needs a file name",
        true},
+      {kBumpshow, {"--from", "cloud", "--loop", "x.mod"}, "from=cloud loop|x.mod"},
       // The later of --only and --from wins.
       {kBumpshow, {"--only", "plasma", "--from", "cloud", "x.mod"}, "from=cloud|x.mod"},
       {kCapture, {"--from", "cloud", "--only", "orbit", "x.mod"}, "only=orbit|x.mod"},

@@ -19,6 +19,8 @@ class Music {
   Music(const Music&) = delete;
   Music& operator=(const Music&) = delete;
 
+  // The module again from its start.
+  void Restart();
   // Stops and releases the module and shuts the kit down.
   void End();
 
