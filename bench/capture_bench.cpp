@@ -38,9 +38,11 @@ void BM_ConvertFrame(benchmark::State& state) {
       for (auto& c : entry) c = static_cast<std::uint8_t>(random() % 64);
   }
   const bool rgb = state.range(1) == 1;
+  const bool crt = state.range(2) == 1;
   machine::recorder::PlaneConverter converter(
       1440, 1080,
-      rgb ? machine::recorder::PlaneFormat::kBgr0 : machine::recorder::PlaneFormat::kYuv420);
+      rgb ? machine::recorder::PlaneFormat::kBgr0 : machine::recorder::PlaneFormat::kYuv420,
+      crt ? machine::VideoScaling::kCrt : machine::VideoScaling::kSharp);
   std::vector<std::uint8_t> bytes(1440 * 1080 * 4);
   machine::recorder::Planes image;
   image.plane[0] = bytes.data();
@@ -54,17 +56,20 @@ void BM_ConvertFrame(benchmark::State& state) {
     converter.Convert({screen, true}, image);
     benchmark::DoNotOptimize(image.plane[0]);
   }
-  state.SetLabel(std::string(text ? "text" : "13h") + " 1440x1080 " + (rgb ? "RGB" : "4:2:0"));
+  state.SetLabel(std::string(text ? "text" : "13h") + " 1440x1080 " + (rgb ? "RGB" : "4:2:0") +
+                 (crt ? " crt" : " sharp"));
 }
-BENCHMARK(BM_ConvertFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertFrame)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
-// Arg 0: frames folder and WAV; 1: the default MP4; 2: a lossless MKV.
+// Arg 0: frames folder and WAV; 1: the default MP4; 2: a lossless MKV; 3:
+// the MP4 with the monitor's look.
 // Second arg: video pieces encoded at once (0: the default).
 void BM_WholeShow(benchmark::State& state) {
   test_support::ScratchFolder scratch;
   const fs::path config = scratch.path() / "MIDAS.CFG";
   test_support::WriteBytes(config, test_support::SoundBlaster16Config(44100, 10));
-  const std::string names[] = {"frames + WAV", "MP4 1440x1080", "MKV 1440x1080"};
+  const std::string names[] = {"frames + WAV", "MP4 1440x1080", "MKV 1440x1080",
+                               "MP4 1440x1080 crt"};
   machine::PrepareProcessForVideo();  // as bumpshow-capture does
   for (auto _ : state) {
     machine::ResetMachine();
@@ -77,7 +82,8 @@ void BM_WholeShow(benchmark::State& state) {
       options.out_dir = scratch.path() / "frames";
       options.wav_path = scratch.path() / "show.wav";
     } else {
-      options.video.path = scratch.path() / (state.range(0) == 1 ? "show.mp4" : "show.mkv");
+      options.video.path = scratch.path() / (state.range(0) == 2 ? "show.mkv" : "show.mp4");
+      if (state.range(0) == 3) options.video.scaling = machine::VideoScaling::kCrt;
       options.video.pieces_at_once = static_cast<int>(state.range(1));
     }
     auto recorder = std::make_unique<machine::RecorderFrontend>(options);
@@ -100,6 +106,7 @@ BENCHMARK(BM_WholeShow)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({2, 0})
+    ->Args({3, 0})
     ->Args({1, 1})
     ->Args({1, 2})
     ->Args({1, 4})

@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include "demo/parts.h"
+#include "platform/crt_look.h"
 #include "platform/render.h"
 #include "support/files.h"
 #include "support/png_file.h"
@@ -67,6 +68,7 @@ TEST_F(CaptureTest, VideosThatCannotBeWhatWasAskedForAreRefused) {
   const std::vector<std::tuple<std::vector<std::string>, std::string, std::string>> refused = {
       {{"--video", "c.gif", "--fps", "70"}, "--fps", "use --fps 50 or less"},
       {{"--video", "v.mp4", "--crf", "0"}, "--crf", "name a .mkv"},
+      {{"--video", "c.gif", "--scaling", "crt"}, "--scaling", "make a .mp4 or .mkv"},
       {{"--video", "v.MP4", "--video-size", "8192x8192"},
        "--video-size",
        "at most 139264 macroblocks a frame"},
@@ -441,6 +443,60 @@ TEST_F(SlowCaptureTest, LosslessVideoIsThePngsEnlargedExactly) {
       EXPECT_EQ(differing, 0) << "video frame " << i << " against " << name;
     }
     EXPECT_GT(shown.size(), 2u);
+  }
+}
+
+// With --scaling crt the video shows the monitor's look of each frame (the
+// MKV exactly, the MP4's planes within a step or two), while the folder's
+// frames stay the screen's own pictures.
+TEST_F(SlowCaptureTest, CrtVideoIsTheMonitorsLookOfTheExactFrames) {
+  const fs::path ffmpeg = OnPath("ffmpeg");
+  if (ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
+  constexpr int kWidth = 960, kHeight = 720;
+  constexpr int kFirst = 120;
+  for (const char* video : {"v.mkv", "v.mp4"}) {
+    SCOPED_TRACE(video);
+    fs::remove_all(dir_ / "cap");
+    const bool mkv = std::string(video) == "v.mkv";
+    const auto result =
+        Capture({"--only", "spiral", "--out", "cap", "--frames",
+                 std::to_string(kFirst) + "-" + std::to_string(kFirst), "--video", video,
+                 "--video-size", "960x720", "--scaling", "crt", "--crf", "1", "tiny.mod"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const test_support::Png png = test_support::ReadPng(dir_ / "cap" / "000120.png");
+    ASSERT_TRUE(png.valid);
+    ASSERT_EQ(png.width, 320u);
+    ASSERT_EQ(png.height, 200u);
+    std::vector<machine::Rgb> palette;
+    for (std::size_t i = 0; i + 2 < png.palette.size(); i += 3)
+      palette.push_back({png.palette[i], png.palette[i + 1], png.palette[i + 2]});
+    const std::vector<std::uint8_t> want =
+        machine::RenderCrt({png.pixels.data(), 320, 200, palette}, kWidth, kHeight);
+    // The first video frame: the chosen frame.
+    const auto decoded =
+        RunIn(dir_, {ffmpeg.string(), "-v", "error", "-i", video, "-frames:v", "1", "-f",
+                     "rawvideo", "-pix_fmt", mkv ? "rgb24" : "yuv420p", "-"});
+    const auto* got = reinterpret_cast<const std::uint8_t*>(decoded.out.data());
+    if (mkv) {
+      ASSERT_EQ(decoded.out.size(), want.size());
+      EXPECT_TRUE(std::equal(want.begin(), want.end(), got));
+      continue;
+    }
+    ASSERT_EQ(decoded.out.size(), std::size_t{kWidth} * kHeight * 3 / 2);
+    // The luma plane against BT.709's of the look, in the video's range.
+    double sum = 0;
+    int most = 0;
+    for (std::size_t i = 0; i < std::size_t{kWidth} * kHeight; ++i) {
+      const double y =
+          16 +
+          219 * (0.2126 * want[i * 3] + 0.7152 * want[i * 3 + 1] + 0.0722 * want[i * 3 + 2]) / 255;
+      const int diff = static_cast<int>(std::lround(std::abs(got[i] - y)));
+      sum += diff;
+      most = std::max(most, diff);
+    }
+    EXPECT_LE(sum / (kWidth * kHeight), 2.0);
+    EXPECT_LE(most, 16);
   }
 }
 

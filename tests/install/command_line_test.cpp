@@ -38,7 +38,8 @@ class Fields {
     if (window.width != 0)
       Add("window", std::to_string(window.width) + "x" + std::to_string(window.height));
     Flag("fullscreen", window.fullscreen);
-    return Flag("pixel-perfect", window.scaling == machine::Scaling::kPixelPerfect).text_;
+    Flag("pixel-perfect", window.scaling == machine::Scaling::kPixelPerfect);
+    return Flag("crt", window.scaling == machine::Scaling::kCrt).text_;
   }
   std::string text() const { return text_; }
 
@@ -111,6 +112,7 @@ const Program kCapture{
                                                     std::to_string(o.video_height))
               .Add("fps", o.fps == 0 ? "" : std::to_string(o.fps))
               .Add("crf", o.crf == 18 ? "" : std::to_string(o.crf))
+              .Flag("crt", o.scaling == machine::VideoScaling::kCrt)
               .text();
       return parsed;
     }};
@@ -224,6 +226,7 @@ TEST(CommandLineTest, EachProgramsOwnOptions) {
       {kBumpshow,
        {"--window=800x600", "--fullscreen", "--scaling", "pixel-perfect", "x.mod"},
        "window=800x600 fullscreen pixel-perfect|x.mod"},
+      {kBumpshow, {"--scaling=crt", "x.mod"}, "crt|x.mod"},
       {kBumpshow, {"--only", "nowhere", "x.mod"}, "option '--only': " + kPartList, true},
       {kBumpshow, {"--nosound=yes", "x.mod"}, "option '--nosound' takes no value", true},
       {kBumpshow,
@@ -244,7 +247,7 @@ TEST(CommandLineTest, EachProgramsOwnOptions) {
        true},
       {kBumpshow,
        {"--scaling", "blurry"},
-       "option '--scaling': expects one of sharp, pixel-perfect",
+       "option '--scaling': expects one of sharp, pixel-perfect, crt",
        true},
       // sndconf takes one module (or none: the DOS program's own answer).
       {kSndconf, {}, "|"},
@@ -259,6 +262,11 @@ TEST(CommandLineTest, EachProgramsOwnOptions) {
        {"--wav=a.wav", "--checksums", "a.txt", "--video", "a.mkv", "--video-size", "1600x1200",
         "--fps", "240", "--crf", "0", "x.mod"},
        "wav=a.wav checksums=a.txt video=a.mkv size=1600x1200 fps=240 crf=0|x.mod"},
+      {kCapture, {"--video", "a.mp4", "--scaling", "crt", "x.mod"}, "video=a.mp4 crt|x.mod"},
+      {kCapture,
+       {"--scaling", "pixel-perfect", "x.mod"},
+       "option '--scaling': expects one of sharp, crt",
+       true},
       {kCapture, {"--frames", "7-7", "x.mod"}, "frames=7-7|x.mod"},
       {kCapture, {}, "missing MODULE", true},
       {kCapture, {"a.mod", "b.mod"}, "extra operand 'b.mod'", true},

@@ -205,6 +205,9 @@ bumpshow --scaling s|sharp
 bumpshow --pacing = ''|clock display 
 sndconf --pacing d|display 
 bumpshow --default-module s|song.mod sub 
+bumpshow --scaling ''|crt pixel-perfect sharp 
+bumpshow --scaling = c|crt 
+bumpshow-capture --scaling s|sharp 
 bumpshow -- --o|
 bumpshow-capture s|song.mod sub 
 EOF_CASES

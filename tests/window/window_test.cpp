@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crt_look.h"
 #include "platform/messages.h"
 #include "platform/render.h"
 #include "platform/run.h"
@@ -186,6 +187,68 @@ TEST_F(WindowTest, ShowsTextAsTheScaledFullRender) {
   cells[(12 * kTextColumns + 40) * 2] = 0xDB;
   cells[(12 * kTextColumns + 40) * 2 + 1] = 0x0C;
   expect_shown("text again");
+}
+
+// How far a shot is from the monitor's look of the same picture: the mean
+// and the largest difference of a component, in 1/255.
+struct Distance {
+  double mean = 0;
+  int most = 0;
+};
+Distance FromTheLook(const Screenshot& shot, const std::vector<std::uint8_t>& want) {
+  Distance d;
+  if (shot.pixels.size() * 3 != want.size()) return {255, 255};
+  for (std::size_t i = 0; i < shot.pixels.size(); ++i) {
+    const Rgb c = shot.pixels[i];
+    for (int k = 0; k < 3; ++k) {
+      const int diff = std::abs((k == 0 ? c.r : k == 1 ? c.g : c.b) - want[i * 3 + k]);
+      d.mean += diff;
+      d.most = std::max(d.most, diff);
+    }
+  }
+  d.mean /= static_cast<double>(want.size());
+  return d;
+}
+
+TEST_F(WindowTest, CrtShowsTheMonitorsLookOfEachPicture) {
+  if (const std::string why = StartDisplay(1024, 768, false); !why.empty()) GTEST_SKIP() << why;
+  WindowOptions options;
+  options.title = "window_crt_test";
+  options.width = 960;
+  options.height = 720;
+  options.scaling = Scaling::kCrt;
+  InstallFrontend(MakeWindowFrontend(options));
+  SetVideoMode(kModeGraphics);
+  SetRampDac(3);
+  std::uint8_t* pixels = GraphicsMemory();
+  for (int i = 0; i < kGraphicsBytes; ++i)
+    pixels[i] = static_cast<std::uint8_t>(i % kScreenWidth + i / kScreenWidth);
+  auto expect_shown = [&](const CrtPicture& picture, const char* when) {
+    const std::vector<std::uint8_t> want = RenderCrt(picture, 960, 720);
+    const Screenshot shot = ShownAfterFrames(x(), options.title, [&](const Screenshot& s) {
+      const Distance d = FromTheLook(s, want);
+      return d.mean <= 2.0 && d.most <= 16;
+    });
+    const Distance d = FromTheLook(shot, want);
+    EXPECT_LE(d.mean, 2.0) << when;
+    EXPECT_LE(d.most, 16) << when;
+  };
+  const Palette palette = ExpandDac(DacState());
+  expect_shown({pixels, kScreenWidth, kScreenHeight, palette}, "mode 13h");
+  // A box redrawn alone: only what its light reaches.
+  for (int y = 80; y < 90; ++y)
+    for (int x = 150; x < 170; ++x) pixels[y * kScreenWidth + x] = 255;
+  expect_shown({pixels, kScreenWidth, kScreenHeight, palette}, "a box changed");
+  SetVideoMode(kModeText);
+  SetCursorPosition(0, kTextRows);
+  for (int i = 0; i < kTextBytes; i += 2) {
+    TextMemory()[i] = static_cast<std::uint8_t>('A' + i % 26);
+    TextMemory()[i + 1] = static_cast<std::uint8_t>(0x07 + i % 3);
+  }
+  std::vector<std::uint8_t> rgb;
+  for (std::uint32_t pixel : TextPixels())
+    for (int shift : {16, 8, 0}) rgb.push_back(static_cast<std::uint8_t>(pixel >> shift));
+  expect_shown({rgb.data(), kTextPixelWidth, kTextPixelHeight, {}}, "text");
 }
 
 TEST_F(WindowTest, PixelPerfectMovesThePictureWithTheModeAndBlacksTheRest) {

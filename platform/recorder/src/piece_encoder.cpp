@@ -46,7 +46,7 @@ EncodedPiece EncodePiece(const PieceFormat& format, const std::vector<VideoFrame
     Frame frame(av_frame_alloc());
     Packet packet(av_packet_alloc());
     if (frame == nullptr || packet == nullptr) throw std::bad_alloc();
-    PlaneConverter converter(format.width, format.height, format.codec->planes);
+    PlaneConverter converter(format.width, format.height, format.codec->planes, format.scaling);
     const VideoFrame* filled = nullptr;  // the frame the encoder's frame holds
     const auto drain = [&] {
       for (;;) {

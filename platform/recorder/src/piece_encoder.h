@@ -21,6 +21,7 @@ struct PieceFormat {
   int fps;
   int crf;
   int frames;  // in a piece
+  VideoScaling scaling;
 };
 
 // The settings a stream of these pieces has (codec, size, tags, extradata),

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace machine::recorder {
 
@@ -49,12 +53,15 @@ int Half(int size, PlaneFormat format) {
 
 }  // namespace
 
-PlaneConverter::PlaneConverter(int width, int height, PlaneFormat format)
+PlaneConverter::PlaneConverter(int width, int height, PlaneFormat format, VideoScaling scaling)
     : format_(format),
+      width_(width),
+      height_(height),
       graphics_{{kScreenWidth, kScreenHeight, width, height},
                 {kScreenWidth, kScreenHeight, Half(width, format), Half(height, format)}},
       text_{{kTextPixelWidth, kTextPixelHeight, width, height},
-            {kTextPixelWidth, kTextPixelHeight, Half(width, format), Half(height, format)}} {}
+            {kTextPixelWidth, kTextPixelHeight, Half(width, format), Half(height, format)}},
+      crt_(scaling == VideoScaling::kCrt) {}
 
 PlaneConverter::Values PlaneConverter::ValuesOf(Rgb colour) const {
   if (format_ == PlaneFormat::kYuv420) return RgbToYuv(colour);
@@ -65,6 +72,7 @@ PlaneConverter::Values PlaneConverter::ValuesOf(Rgb colour) const {
 }
 
 void PlaneConverter::Convert(const VideoFrame& frame, const Planes& out) {
+  if (crt_) return ConvertCrt(frame, out);
   const ScreenCopy& screen = *frame.screen;
   const bool graphics = screen.mode == kModeGraphics;
   const Scalers& scalers = graphics ? graphics_ : text_;
@@ -108,6 +116,132 @@ void PlaneConverter::Convert(const VideoFrame& frame, const Planes& out) {
       row[x * 4 + 3] = 0;
     }
   }
+}
+
+namespace {
+
+// BT.709 limited range from 8-bit RGB, in steps of 1 / 2^15: each
+// component's weights of red, green and blue, and its offset (rounding
+// included). Chroma takes the sums of 2x2 pixels, so 2 more bits.
+constexpr int kWeightShift = 15;
+struct YuvWeights {
+  int r, g, b, offset;
+};
+constexpr int Round(double v) { return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5); }
+constexpr YuvWeights Weights(double r, double g, double b, double offset, double range, int shift) {
+  const double unit = (1 << kWeightShift) * range / 255;
+  return {Round(r * unit), Round(g * unit), Round(b * unit),
+          static_cast<int>((offset + 0.5) * (1 << (kWeightShift + shift)))};
+}
+constexpr double kKr = 0.2126, kKg = 0.7152, kKb = 0.0722;
+constexpr YuvWeights kLuma = Weights(kKr, kKg, kKb, 16, 219, 0);
+constexpr YuvWeights kBlue = Weights(-kKr / 1.8556, -kKg / 1.8556, (1 - kKb) / 1.8556, 128, 224, 2);
+constexpr YuvWeights kRed = Weights((1 - kKr) / 1.5748, -kKg / 1.5748, -kKb / 1.5748, 128, 224, 2);
+
+std::uint8_t Component(const YuvWeights& w, int r, int g, int b, int shift) {
+  return static_cast<std::uint8_t>((w.r * r + w.g * g + w.b * b + w.offset) >>
+                                   (kWeightShift + shift));
+}
+
+#ifdef __SSE2__
+// Four 32-bit sums of pairs a0 + a1, a2 + a3, b0 + b1, b2 + b3.
+__m128i PairSums(__m128i a, __m128i b) {
+  const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+  return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
+                       _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+// Two pixels' 16-bit R, G, B, X against w: four values, to bytes in out.
+void StoreComponents(__m128i first, __m128i second, const YuvWeights& w, int shift,
+                     std::uint8_t* out) {
+  const __m128i weights =
+      _mm_setr_epi16(static_cast<short>(w.r), static_cast<short>(w.g), static_cast<short>(w.b), 0,
+                     static_cast<short>(w.r), static_cast<short>(w.g), static_cast<short>(w.b), 0);
+  __m128i v = PairSums(_mm_madd_epi16(first, weights), _mm_madd_epi16(second, weights));
+  v = _mm_srai_epi32(_mm_add_epi32(v, _mm_set1_epi32(w.offset)), kWeightShift + shift);
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v, v), v);
+  const int four = _mm_cvtsi128_si32(bytes);
+  std::memcpy(out, &four, 4);
+}
+#endif
+
+// Rows of 4-byte pixels (R, G, B, unused) as BT.709 4:2:0 planes; the size
+// is even.
+void RgbxToYuv420(const std::uint8_t* rgbx, std::ptrdiff_t stride, int width, int height,
+                  const Planes& out) {
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* in = rgbx + y * stride;
+    std::uint8_t* luma = out.plane[0] + static_cast<std::ptrdiff_t>(y) * out.stride[0];
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= width; x += 4) {
+      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x * 4));
+      StoreComponents(_mm_unpacklo_epi8(four, zero), _mm_unpackhi_epi8(four, zero), kLuma, 0,
+                      luma + x);
+    }
+#endif
+    for (; x < width; ++x) luma[x] = Component(kLuma, in[x * 4], in[x * 4 + 1], in[x * 4 + 2], 0);
+  }
+  for (int y = 0; y < height / 2; ++y) {
+    const std::uint8_t* top = rgbx + 2 * y * stride;
+    const std::uint8_t* bottom = top + stride;
+    std::uint8_t* blue = out.plane[1] + static_cast<std::ptrdiff_t>(y) * out.stride[1];
+    std::uint8_t* red = out.plane[2] + static_cast<std::ptrdiff_t>(y) * out.stride[2];
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    // Four chroma samples from eight pixels of each row.
+    for (; x + 4 <= width / 2; x += 4) {
+      __m128i sums[2];
+      for (int half = 0; half < 2; ++half) {
+        const auto* t = reinterpret_cast<const __m128i*>(top + (2 * x + 4 * half) * 4);
+        const auto* b = reinterpret_cast<const __m128i*>(bottom + (2 * x + 4 * half) * 4);
+        const __m128i t4 = _mm_loadu_si128(t), b4 = _mm_loadu_si128(b);
+        const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(t4, zero), _mm_unpacklo_epi8(b4, zero));
+        const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(t4, zero), _mm_unpackhi_epi8(b4, zero));
+        // Each half's two pixels added: one block's sums in the low 64 bits.
+        sums[half] = _mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)),
+                                        _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
+      }
+      StoreComponents(sums[0], sums[1], kBlue, 2, blue + x);
+      StoreComponents(sums[0], sums[1], kRed, 2, red + x);
+    }
+#endif
+    for (; x < width / 2; ++x) {
+      int sum[3];
+      for (int c = 0; c < 3; ++c)
+        sum[c] = top[x * 8 + c] + top[x * 8 + 4 + c] + bottom[x * 8 + c] + bottom[x * 8 + 4 + c];
+      blue[x] = Component(kBlue, sum[0], sum[1], sum[2], 2);
+      red[x] = Component(kRed, sum[0], sum[1], sum[2], 2);
+    }
+  }
+}
+
+}  // namespace
+
+void PlaneConverter::ConvertCrt(const VideoFrame& frame, const Planes& out) {
+  const ScreenCopy& screen = *frame.screen;
+  const bool graphics = screen.mode == kModeGraphics;
+  CrtPicture picture;
+  Palette palette;
+  if (graphics) {
+    palette = ExpandDac(screen.dac);
+    picture = {screen.graphics.data(), kScreenWidth, kScreenHeight, palette};
+  } else {
+    TextIndices(frame, rgb_, indices_);
+    picture = {indices_.data(), kTextPixelWidth, kTextPixelHeight, TextColours()};
+  }
+  std::unique_ptr<CrtLook>& look = graphics ? crt_graphics_ : crt_text_;
+  if (!look) look = std::make_unique<CrtLook>(picture.width, picture.height, width_, height_);
+  if (format_ == PlaneFormat::kBgr0) {
+    look->Draw(picture, out.plane[0], out.stride[0], {4, 2, 1, 0, 3, 0});
+    return;
+  }
+  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(width_) * 4;
+  crt_rgbx_.resize(static_cast<std::size_t>(row) * height_);
+  look->Draw(picture, crt_rgbx_.data(), row, {4, 0, 1, 2, -1, 0});
+  RgbxToYuv420(crt_rgbx_.data(), row, width_, height_, out);
 }
 
 }  // namespace machine::recorder

@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/crt_look.h"
 #include "platform/machine.h"
+#include "platform/recorder.h"
 #include "platform/render.h"
 #include "platform/sharp_scaler.h"
 
@@ -45,12 +47,16 @@ struct Planes {
 
 class PlaneConverter {
  public:
-  PlaneConverter(int width, int height, PlaneFormat format);
+  PlaneConverter(int width, int height, PlaneFormat format,
+                 VideoScaling scaling = VideoScaling::kSharp);
   // The frame at the converter's size, into out's planes; the bytes past
   // each row's pixels are left as they were.
   void Convert(const VideoFrame& frame, const Planes& out);
 
  private:
+  // The monitor's look of the frame into out's planes.
+  void ConvertCrt(const VideoFrame& frame, const Planes& out);
+
   struct Scalers {
     SharpScaler full;
     SharpScaler chroma;
@@ -60,8 +66,13 @@ class PlaneConverter {
   Values ValuesOf(Rgb colour) const;
 
   PlaneFormat format_;
+  int width_, height_;
   Scalers graphics_;
   Scalers text_;
+  // With VideoScaling::kCrt: the look of each mode, made when first used.
+  bool crt_;
+  std::unique_ptr<CrtLook> crt_graphics_, crt_text_;
+  std::vector<std::uint8_t> crt_rgbx_;  // the look, 4 bytes a pixel
   std::vector<std::uint16_t> source_[3];
   std::vector<std::uint8_t> bytes_[3];  // RGB's planes before packing
   std::vector<std::uint8_t> rgb_, indices_;

@@ -38,7 +38,7 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
 }  // namespace
 
 Presenter::Presenter(const WindowOptions& options, int width, int height, bool accelerated)
-    : scaling_(options.scaling) {
+    : scaling_(options.scaling), scaler_(options.scaling) {
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -173,6 +173,17 @@ bool Presenter::Upload(const std::uint8_t* pixels, const Dac& dac) {
   return uploaded_rows_;
 }
 
+Source Presenter::PictureSource() const {
+  return {indexed_ ? static_cast<const void*>(indices_.data()) : pixels_.data(),
+          indexed_ ? colours_.data() : nullptr,
+          width_,
+          height_,
+          red_shift_,
+          green_shift_,
+          blue_shift_,
+          alpha_};
+}
+
 const std::uint32_t* Presenter::RowPixels(Rows rows) {
   const std::size_t start = static_cast<std::size_t>(rows.first) * width_;
   if (indexed_) {
@@ -195,7 +206,7 @@ void Presenter::PresentAccelerated() {
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  if (width_ > 0 && cpu_scaled_) {
+  if (width_ > 0 && (cpu_scaled_ || scaling_ == Scaling::kCrt)) {
     DrawCpuScaled(width, height);
   } else if (width_ > 0) {
     int texture_width = 0, texture_height = 0;
@@ -257,8 +268,7 @@ void Presenter::DrawCpuScaled(int width, int height) {
     // The texture's first pixel, as the scaler addresses it.
     auto* origin = static_cast<std::uint8_t*>(locked) -
                    static_cast<std::ptrdiff_t>(region.y) * pitch - region.x * 4;
-    const Source source{indexed_ ? static_cast<const void*>(indices_.data()) : pixels_.data(),
-                        indexed_ ? colours_.data() : nullptr, width_, height_};
+    const Source source = PictureSource();
     scaler_.Scale(source, origin, pitch, fit.w, fit.h, changed_);
     SDL_UnlockTexture(scaled_);
   }
@@ -309,8 +319,7 @@ void Presenter::PresentSoftware() {
     SDL_LockSurface(surface);
     auto* origin = static_cast<std::uint8_t*>(surface->pixels) +
                    static_cast<std::ptrdiff_t>(dst.y) * surface->pitch + dst.x * 4;
-    const Source source{indexed_ ? static_cast<const void*>(indices_.data()) : pixels_.data(),
-                        indexed_ ? colours_.data() : nullptr, width_, height_};
+    const Source source = PictureSource();
     drawn = scaler_.Scale(source, origin, surface->pitch, dst.w, dst.h, changed_);
     SDL_UnlockSurface(surface);
   }

@@ -1,10 +1,12 @@
 // The SDL window that puts a picture on the host's screen at 4:3, black
 // outside it: sharp (an integer upscale, nearest, then a smooth step to the
-// window size) or at whole-number factors only. Accelerated, the renderer
-// does it with two textures and presents on the host's vertical retrace; in
-// software (a virtual display, or one without a GPU, where a software GL
-// would cost far more) the Scaler draws straight into the window's surface,
-// and only the pixels that show changed pixels of the picture.
+// window size), at whole-number factors only, or as the VGA monitor showed
+// it. Accelerated, the renderer does sharp and pixel-perfect with two
+// textures and presents on the host's vertical retrace; the monitor's look
+// the Scaler draws into a texture of the size shown. In software (a virtual
+// display, or one without a GPU, where a software GL would cost far more)
+// the Scaler draws straight into the window's surface. The Scaler draws
+// only the pixels that show changed pixels of the picture.
 #pragma once
 
 #include <SDL.h>
@@ -77,6 +79,8 @@ class Presenter {
   std::uint32_t Pack(const std::uint8_t* rgb) const;
   // The rows as 32-bit pixels.
   const std::uint32_t* RowPixels(Rows rows);
+  // The picture, for the CPU's scaler.
+  Source PictureSource() const;
 
   SDL_Window* window_ = nullptr;
   Scaling scaling_;

@@ -1,10 +1,13 @@
 #include "scaler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "platform/crt_look.h"
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -98,7 +101,7 @@ Rect PictureRect(int window_width, int window_height, int source_width, int sour
                  Scaling scaling) {
   const int most_x = source_width > 0 ? window_width / source_width : 0;
   const int most_y = source_height > 0 ? window_height / source_height : 0;
-  if (scaling == Scaling::kSharp || most_x < 1 || most_y < 1)
+  if (scaling != Scaling::kPixelPerfect || most_x < 1 || most_y < 1)
     return FourByThree(window_width, window_height);
   // How far each pair of factors is from 4:3, and the nearest.
   auto error = [&](int fx, int fy) {
@@ -296,13 +299,19 @@ Rect Scaler::ForEachChangedRow(const Damage& changed, Draw draw) const {
   return top < bottom ? Rect{left, top, right - left, bottom - top} : Rect{};
 }
 
+Scaler::Scaler(Scaling scaling) : crt_(scaling == Scaling::kCrt) {}
+
+Scaler::~Scaler() = default;
+
 Rect Scaler::Region(int width, int height, int dst_width, int dst_height, const Damage& changed) {
+  if (crt_) return CrtRegion(width, height, dst_width, dst_height, changed);
   Fit(width, height, dst_width, dst_height);
   return ForEachChangedRow(changed, [](int, const Tap&, Columns) {});
 }
 
 Rect Scaler::Scale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_width,
                    int dst_height, const Damage& changed) {
+  if (crt_) return CrtScale(src, dst, dst_pitch, dst_width, dst_height, changed);
   Fit(src.width, src.height, dst_width, dst_height);
   wide_y_[0] = wide_y_[1] = -1;  // the source is new
   return ForEachChangedRow(changed, [&](int y, const Tap& t, Columns shown) {
@@ -317,6 +326,82 @@ Rect Scaler::Scale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_
       std::memcpy(out, a, bytes);
     }
   });
+}
+
+CrtLook& Scaler::Look(int width, int height, int dst_width, int dst_height) {
+  if (!look_ || look_->source_width() != width || look_->source_height() != height ||
+      look_->width() != dst_width || look_->height() != dst_height)
+    look_ = std::make_unique<CrtLook>(width, height, dst_width, dst_height);
+  return *look_;
+}
+
+namespace {
+
+// The source pixels that changed: the changed rows, across every column
+// that changed in any of them.
+CrtRegion ChangedPixels(const Damage& changed) {
+  const Rows rows = changed.rows();
+  CrtRegion region{0, rows.first, 0, rows.last};
+  bool any = false;
+  for (int y = rows.first; y < rows.last; ++y) {
+    const Columns band = changed.row(y);
+    if (band.empty()) continue;
+    region.x0 = any ? std::min(region.x0, band.first) : band.first;
+    region.x1 = any ? std::max(region.x1, band.last) : band.last;
+    any = true;
+  }
+  return any ? region : CrtRegion{};
+}
+
+Rect RectOf(CrtRegion region) {
+  return region.empty() ? Rect{}
+                        : Rect{region.x0, region.y0, region.x1 - region.x0, region.y1 - region.y0};
+}
+
+}  // namespace
+
+Rect Scaler::CrtRegion(int width, int height, int dst_width, int dst_height,
+                       const Damage& changed) {
+  if (width <= 0 || height <= 0 || dst_width <= 0 || dst_height <= 0) return {};
+  return RectOf(Look(width, height, dst_width, dst_height).Reach(ChangedPixels(changed)));
+}
+
+Rect Scaler::CrtScale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_width,
+                      int dst_height, const Damage& changed) {
+  if (src.width <= 0 || src.height <= 0 || dst_width <= 0 || dst_height <= 0) return {};
+  CrtLook& look = Look(src.width, src.height, dst_width, dst_height);
+  const machine::CrtRegion region = look.Reach(ChangedPixels(changed));
+  if (region.empty()) return {};
+  auto rgb = [&src](std::uint32_t pixel) {
+    return Rgb{static_cast<std::uint8_t>(pixel >> src.red_shift),
+               static_cast<std::uint8_t>(pixel >> src.green_shift),
+               static_cast<std::uint8_t>(pixel >> src.blue_shift)};
+  };
+  std::array<Rgb, 256> palette{};
+  CrtPicture picture;
+  if (src.colours) {
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = rgb(src.colours[i]);
+    picture = {static_cast<const std::uint8_t*>(src.pixels), src.width, src.height, palette};
+  } else {
+    // The changed rows as RGB; the others are as they were.
+    rgb_.resize(static_cast<std::size_t>(src.width) * src.height * 3);
+    const Rows rows = changed.rows();
+    const auto* pixels = static_cast<const std::uint32_t*>(src.pixels);
+    for (std::size_t i = static_cast<std::size_t>(rows.first) * src.width;
+         i < static_cast<std::size_t>(rows.last) * src.width; ++i) {
+      const Rgb c = rgb(pixels[i]);
+      rgb_[i * 3] = c.r;
+      rgb_[i * 3 + 1] = c.g;
+      rgb_[i * 3 + 2] = c.b;
+    }
+    picture = {rgb_.data(), src.width, src.height, {}};
+  }
+  // The bytes of red, green and blue, and the fourth (little-endian).
+  const int red = src.red_shift / 8, green = src.green_shift / 8, blue = src.blue_shift / 8;
+  const int fourth = 6 - red - green - blue;
+  look.Draw(picture, dst, dst_pitch,
+            {4, red, green, blue, fourth, static_cast<std::uint8_t>(src.alpha ? 0xFF : 0)}, region);
+  return RectOf(region);
 }
 
 }  // namespace machine

@@ -1,10 +1,12 @@
-// Sharp scaling on the CPU: the picture upscaled by whole numbers (nearest),
-// then linearly to the destination size, in one pass. Output pixels are
-// 32 bits with 8-bit channels in any order; an output pixel that falls
-// inside one source pixel is that pixel exactly.
+// Scaling on the CPU. Sharp: the picture upscaled by whole numbers
+// (nearest), then linearly to the destination size, in one pass; an output
+// pixel that falls inside one source pixel is that pixel exactly. Crt: the
+// VGA monitor's look (platform/crt_look.h). Output pixels are 32 bits with
+// 8-bit channels in any order.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/render.h"
@@ -19,7 +21,7 @@ struct Rect {
 };
 
 // Where a picture of source_width x source_height pixels, shown at 4:3,
-// sits in a window: centred; sharp, the largest 4:3 rectangle; pixel-perfect,
+// sits in a window: centred; sharp and crt, the largest 4:3 rectangle; pixel-perfect,
 // the largest picture at whole-number factors across and down whose shape is
 // within a few percent of the nearest to 4:3 those factors reach (sharp when
 // the window is smaller than the picture).
@@ -31,12 +33,15 @@ Rect PictureRect(int window_width, int window_height, int source_width, int sour
 Rect StartSize(int usable_width, int usable_height);
 
 // A picture of width x height 32-bit pixels or, with colours, of 8-bit
-// indices into 256 such pixels.
+// indices into 256 such pixels; the pixels keep red, green and blue at these
+// shifts, and alpha's bits are set.
 struct Source {
   const void* pixels = nullptr;
   const std::uint32_t* colours = nullptr;
   int width = 0;
   int height = 0;
+  int red_shift = 16, green_shift = 8, blue_shift = 0;
+  std::uint32_t alpha = 0xFF000000;
 };
 
 // A band of columns, first included, last not.
@@ -66,8 +71,15 @@ class Damage {
   Rows rows_;
 };
 
+class CrtLook;
+
 class Scaler {
  public:
+  explicit Scaler(Scaling scaling = Scaling::kSharp);
+  ~Scaler();
+  Scaler(const Scaler&) = delete;
+  Scaler& operator=(const Scaler&) = delete;
+
   // dst: dst_width x dst_height, pitch in bytes. Draws only the destination
   // pixels that show the source's changed pixels, and returns the rectangle
   // that holds them (empty when nothing changed).
@@ -94,6 +106,15 @@ class Scaler {
   const std::uint32_t* WideRow(const Source& src, int y, Columns wanted);
   // The destination columns that show the source columns.
   Columns Shown(Columns source) const;
+  // The monitor's look: made for the sizes, and what it redraws.
+  CrtLook& Look(int width, int height, int dst_width, int dst_height);
+  Rect CrtRegion(int width, int height, int dst_width, int dst_height, const Damage& changed);
+  Rect CrtScale(const Source& src, std::uint8_t* dst, int dst_pitch, int dst_width, int dst_height,
+                const Damage& changed);
+
+  bool crt_;
+  std::unique_ptr<CrtLook> look_;
+  std::vector<std::uint8_t> rgb_;  // a picture of 32-bit pixels as RGB, for the look
 
   int width_ = 0, height_ = 0, dst_width_ = 0, dst_height_ = 0;
   std::vector<int> column_pixel_;   // the source pixel at each column

@@ -31,9 +31,12 @@ void AddWindowOptions(HostCommandLine& command_line, WindowOptions& options) {
          return true;
        }});
   command_line.options.push_back(ChoiceOption(
-      "scaling", "MODE", "sharp (the default) or pixel-perfect (whole-number\nfactors only)",
-      {"sharp", "pixel-perfect"}, [&options](std::size_t i) {
-        options.scaling = i == 0 ? Scaling::kSharp : Scaling::kPixelPerfect;
+      "scaling", "MODE",
+      "sharp (the default), pixel-perfect (whole-number\nfactors only) or crt (the VGA "
+      "monitor: scanlines,\na soft beam, a glow)",
+      {"sharp", "pixel-perfect", "crt"}, [&options](std::size_t i) {
+        constexpr Scaling kChoices[] = {Scaling::kSharp, Scaling::kPixelPerfect, Scaling::kCrt};
+        options.scaling = kChoices[i];
       }));
   command_line.options.push_back(PacingOption(
       [&options](bool display) { options.pacing = display ? Pacing::kDisplay : Pacing::kClock; }));

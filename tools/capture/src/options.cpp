@@ -111,6 +111,14 @@ machine::HostCommandLine CommandLine(Options& options) {
                    options.fps),
       NumberOption("crf", "H.264 quality, 1 to 51 (default 18); for lossless,\nmake a .mkv", 0, 51,
                    "a quality", options.crf),
+      machine::ChoiceOption("scaling", "MODE",
+                            "the video's pictures: sharp (the default) or crt\n"
+                            "(the VGA monitor: scanlines, glow; a .mp4 or .mkv)",
+                            {"sharp", "crt"},
+                            [&options](std::size_t i) {
+                              options.scaling = i == 0 ? machine::VideoScaling::kSharp
+                                                       : machine::VideoScaling::kCrt;
+                            }),
   };
   line.epilogue =
       "Every file is written under a temporary name and renamed when complete; on a\n"

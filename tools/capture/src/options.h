@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/host_options.h"
 #include "platform/machine.h"
+#include "platform/recorder.h"
 
 namespace capture {
 
@@ -26,6 +27,7 @@ struct Options {
   int video_height = 0;
   int fps = 0;
   int crf = 18;
+  machine::VideoScaling scaling = machine::VideoScaling::kSharp;
   machine::HostFolders folders = machine::DefaultHostFolders();
 };
 

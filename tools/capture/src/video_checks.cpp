@@ -7,6 +7,9 @@ std::string VideoProblem(const machine::VideoOptions& video) {
   if (kind == machine::VideoKind::kMp4 && video.crf == 0)
     return "option '--crf': 0 would be lossless H.264 (4:2:0, and few players take it); "
            "for a lossless video name a .mkv";
+  if (kind == machine::VideoKind::kGif && video.scaling == machine::VideoScaling::kCrt)
+    return "option '--scaling': a GIF keeps the screen's own colours, which the monitor's "
+           "look leaves; make a .mp4 or .mkv";
   if (kind == machine::VideoKind::kGif && video.fps > machine::kGifMaxFps)
     return "option '--fps': a GIF plays at most " + std::to_string(machine::kGifMaxFps) +
            " frames a second (delays of 2/100 s); use --fps " +

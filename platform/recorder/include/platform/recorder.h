@@ -31,6 +31,11 @@ namespace machine {
 // calls it once, before it records.
 void PrepareProcessForVideo();
 
+// How a video's frames are scaled to its size: sharp (whole-number
+// enlargement, then an area filter) or as the VGA monitor showed them
+// (platform/crt_look.h).
+enum class VideoScaling { kSharp, kCrt };
+
 // A video's format, by its file name's extension in any case.
 enum class VideoKind { kNone, kMp4, kMkv, kGif };
 VideoKind VideoKindOf(const std::filesystem::path& path);
@@ -54,7 +59,8 @@ struct VideoOptions {
   int width = 0;
   int height = 0;
   int fps = 0;
-  int crf = 18;  // H.264 quality
+  int crf = 18;                                 // H.264 quality
+  VideoScaling scaling = VideoScaling::kSharp;  // not for a GIF, whose colours are the frame's
   // Pieces in memory at once; 0 chooses (for MP4, a few: each encoder
   // holds many frames).
   int pieces_at_once = 0;

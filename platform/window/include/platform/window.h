@@ -16,6 +16,7 @@ namespace machine {
 enum class Scaling {
   kSharp,         // whole-number enlargement, then a blend of at most one line
   kPixelPerfect,  // whole-number factors only, black borders
+  kCrt,           // the VGA monitor: scanlines, a soft beam, a glow (platform/crt_look.h)
 };
 
 // What times the machine's refreshes in the window.
@@ -45,7 +46,7 @@ struct WindowOptions {
 };
 
 // Adds the window's host options to a command line, applied to options:
-// --window WxH, --fullscreen, --scaling sharp|pixel-perfect,
+// --window WxH, --fullscreen, --scaling sharp|pixel-perfect|crt,
 // --pacing clock|display.
 void AddWindowOptions(HostCommandLine& command_line, WindowOptions& options);
 
