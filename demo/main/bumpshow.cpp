@@ -35,10 +35,11 @@ int main(int argc, char** argv) {
   if (settings.list_audio_devices) return ListAudioDevices();
 
   machine::SetHostFolders(settings.folders);
-  machine::SetNoSound(settings.no_sound);
+  machine::SetNoSound(bumpshow::Silent(settings));
   machine::HostAudio::UseDevice(settings.audio_device);
   settings.window.icon = {icon::kSize, icon::kSize, icon::kRgba};
-  const demo::Rounds rounds = settings.loop ? demo::Rounds::kUntilQuit : demo::Rounds::kOnce;
+  const demo::Rounds rounds =
+      bumpshow::Loops(settings) ? demo::Rounds::kUntilQuit : demo::Rounds::kOnce;
   return machine::RunProgram(machine::MakeWindowFrontend(settings.window), [&] {
     return settings.from != nullptr
                ? demo::Bumpshow(arguments, settings.from, demo::PartRun::kToTheEnd, rounds)

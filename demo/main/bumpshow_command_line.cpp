@@ -4,6 +4,14 @@
 
 namespace bumpshow {
 
+bool InForeignWindow(const Settings& settings) {
+  return settings.window.target != machine::Target::kOwnWindow;
+}
+bool Loops(const Settings& settings) { return settings.loop || InForeignWindow(settings); }
+bool Silent(const Settings& settings) {
+  return settings.no_sound || (InForeignWindow(settings) && !settings.sound);
+}
+
 machine::HostCommandLine CommandLine(Settings& settings) {
   machine::HostCommandLine line;
   line.operands = "MODULE";
@@ -25,6 +33,11 @@ machine::HostCommandLine CommandLine(Settings& settings) {
          settings.no_sound = true;
          return true;
        }},
+      {"sound", 0, "", "with --window-id or --root, the music too",
+       [&settings](std::string_view, std::string&) {
+         settings.sound = true;
+         return true;
+       }},
       {"audio-device", 0, "NAME", "play on this host audio output",
        [&settings](std::string_view name, std::string& error) {
          if (name.empty()) error = "needs a device name";
@@ -44,6 +57,7 @@ machine::HostCommandLine CommandLine(Settings& settings) {
        }},
   };
   machine::AddWindowOptions(line, settings.window);
+  machine::AddForeignWindowOptions(line, settings.window);
   return line;
 }
 

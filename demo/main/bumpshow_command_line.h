@@ -17,11 +17,18 @@ struct Settings {
   const demo::Part* from = nullptr;  // the show from there to the end
   bool loop = false;                 // the run again and again until a quit
   bool no_sound = false;
+  bool sound = false;        // in another program's window too
   std::string audio_device;  // the host's default when empty
   bool list_audio_devices = false;
   std::string default_module;  // played when the command line names none
   machine::WindowOptions window;
 };
+
+// In another program's window (a screensaver's) the show loops, silent
+// unless the sound is asked for.
+bool InForeignWindow(const Settings& settings);
+bool Loops(const Settings& settings);
+bool Silent(const Settings& settings);
 
 // The host options of bumpshow, applied to settings. The program itself
 // takes its one argument, the module (see demo::Bumpshow).

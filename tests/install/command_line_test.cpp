@@ -47,6 +47,15 @@ class Fields {
   std::string text_;
 };
 
+// Another program's window: its id in hex, or "root".
+std::string Target(const machine::WindowOptions& window) {
+  if (window.target == machine::Target::kRootWindow) return "root";
+  if (window.target == machine::Target::kOwnWindow) return "";
+  char id[32];
+  std::snprintf(id, sizeof id, "%#llx", static_cast<unsigned long long>(window.foreign_window));
+  return id;
+}
+
 std::string PartName(const demo::Part* part) {
   return part != nullptr ? std::string(part->name) : "";
 }
@@ -70,10 +79,11 @@ const Program kBumpshow{"bumpshow", [](const std::vector<std::string>& arguments
                                                 .Add("config", s.folders.config_file.string())
                                                 .Add("only", PartName(s.only))
                                                 .Add("from", PartName(s.from))
-                                                .Flag("loop", s.loop)
-                                                .Flag("nosound", s.no_sound)
+                                                .Flag("loop", bumpshow::Loops(s))
+                                                .Flag("nosound", bumpshow::Silent(s))
                                                 .Add("audio", s.audio_device)
                                                 .Flag("list", s.list_audio_devices)
+                                                .Add("into", Target(s.window))
                                                 .Window(s.window);
                           return parsed;
                         }};
@@ -220,6 +230,11 @@ TEST(CommandLineTest, EachProgramsOwnOptions) {
        "option '--default-module': needs a file name",
        true},
       {kBumpshow, {"--from", "cloud", "--loop", "x.mod"}, "from=cloud loop|x.mod"},
+      // In another program's window the show loops, silent unless asked.
+      {kBumpshow, {"--window-id", "0x1200007", "x.mod"}, "loop nosound into=0x1200007|x.mod"},
+      {kBumpshow, {"--window-id=4660", "--sound", "x.mod"}, "loop into=0x1234|x.mod"},
+      {kBumpshow, {"--root", "--sound", "--nosound", "x.mod"}, "loop nosound into=root|x.mod"},
+      {kBumpshow, {"--sound", "x.mod"}, "|x.mod"},
       // The later of --only and --from wins.
       {kBumpshow, {"--only", "plasma", "--from", "cloud", "x.mod"}, "from=cloud|x.mod"},
       {kCapture, {"--from", "cloud", "--only", "orbit", "x.mod"}, "only=orbit|x.mod"},
@@ -229,6 +244,18 @@ TEST(CommandLineTest, EachProgramsOwnOptions) {
       {kBumpshow, {"--scaling=crt", "x.mod"}, "crt|x.mod"},
       {kBumpshow, {"--only", "nowhere", "x.mod"}, "option '--only': " + kPartList, true},
       {kBumpshow, {"--nosound=yes", "x.mod"}, "option '--nosound' takes no value", true},
+      {kBumpshow,
+       {"--window-id", "0x", "x.mod"},
+       "option '--window-id': expects a window's id such as 0x1200007",
+       true},
+      {kBumpshow,
+       {"--window-id", "0", "x.mod"},
+       "option '--window-id': expects a window's id such as 0x1200007",
+       true},
+      {kBumpshow,
+       {"--window-id", "12ab", "x.mod"},
+       "option '--window-id': expects a window's id such as 0x1200007",
+       true},
       {kBumpshow,
        {"--audio-device=", "x.mod"},
        "option '--audio-device': needs a device name",

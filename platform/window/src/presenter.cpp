@@ -37,15 +37,22 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
 
 }  // namespace
 
-Presenter::Presenter(const WindowOptions& options, int width, int height, bool accelerated)
-    : scaling_(options.scaling), scaler_(options.scaling) {
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                       (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             width, height, flags);
-  if (!window_) Fail("SDL_CreateWindow");
+Presenter::Presenter(const WindowOptions& options, int width, int height, bool accelerated,
+                     const void* foreign)
+    : foreign_(foreign != nullptr), scaling_(options.scaling), scaler_(options.scaling) {
+  if (foreign_) {
+    window_ = SDL_CreateWindowFrom(foreign);
+    if (!window_) Fail("SDL_CreateWindowFrom");
+    accelerated = false;
+  } else {
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!window_) Fail("SDL_CreateWindow");
+  }
   const WindowIcon& icon = options.icon;
-  if (icon.width > 0 && icon.height > 0 &&
+  if (!foreign_ && icon.width > 0 && icon.height > 0 &&
       icon.rgba.size() == static_cast<std::size_t>(icon.width) * icon.height * 4) {
     // SDL copies the pixels; it only reads them here.
     SDL_Surface* surface =
@@ -345,6 +352,7 @@ bool PointerShows(bool fullscreen, std::uint64_t still_ms) {
 }
 
 void Presenter::UpdatePointer() {
+  if (foreign_) return;
   const bool show = PointerShows(fullscreen(), SDL_GetTicks64() - pointer_moved_ms_);
   if (show == pointer_shown_) return;
   SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
@@ -352,7 +360,7 @@ void Presenter::UpdatePointer() {
 }
 
 int Presenter::PointerTimeoutMs() const {
-  if (!pointer_shown_ || fullscreen()) return -1;
+  if (foreign_ || !pointer_shown_ || fullscreen()) return -1;
   const std::uint64_t idle = SDL_GetTicks64() - pointer_moved_ms_;
   return idle >= kPointerIdleMs ? 0 : static_cast<int>(kPointerIdleMs - idle);
 }

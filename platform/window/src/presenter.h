@@ -29,8 +29,11 @@ class Presenter {
  public:
   // Creates the window; throws std::runtime_error with the reason.
   // The window's title, icon, scaling and whether it starts in fullscreen
-  // come from the options; its size in a window is width x height.
-  Presenter(const WindowOptions& options, int width, int height, bool accelerated);
+  // come from the options; its size in a window is width x height. With
+  // foreign (what SDL_CreateWindowFrom takes) the picture goes into that
+  // window at its size, scaled on the CPU, and the pointer is left alone.
+  Presenter(const WindowOptions& options, int width, int height, bool accelerated,
+            const void* foreign = nullptr);
   ~Presenter();
   // Whether the renderer SDL would pick here draws in software (SDL's own,
   // or OpenGL on a software rasterizer), found with a hidden window.
@@ -83,6 +86,7 @@ class Presenter {
   Source PictureSource() const;
 
   SDL_Window* window_ = nullptr;
+  bool foreign_ = false;
   Scaling scaling_;
   bool warned_shrink_ = false;
   bool whole_ = true;  // the next present draws every pixel of the window

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,41 @@ void AddWindowOptions(HostCommandLine& command_line, WindowOptions& options) {
       }));
   command_line.options.push_back(PacingOption(
       [&options](bool display) { options.pacing = display ? Pacing::kDisplay : Pacing::kClock; }));
+}
+
+std::optional<std::uint64_t> ParseWindowId(std::string_view text) {
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    text.remove_prefix(2);
+    base = 16;
+  }
+  std::uint64_t id = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, id, base);
+  if (text.empty() || error != std::errc() || stop != end || id == 0) return std::nullopt;
+  return id;
+}
+
+void AddForeignWindowOptions(HostCommandLine& command_line, WindowOptions& options) {
+  command_line.options.push_back({"window-id", 0, "ID",
+                                  "draw into that window of another program\n(XScreenSaver's)",
+                                  [&options](std::string_view value, std::string& error) {
+                                    const std::optional<std::uint64_t> id = ParseWindowId(value);
+                                    if (!id) {
+                                      error = "expects a window's id such as 0x1200007";
+                                      return false;
+                                    }
+                                    options.target = Target::kForeignWindow;
+                                    options.foreign_window = *id;
+                                    options.input = Input::kIgnored;
+                                    return true;
+                                  }});
+  command_line.options.push_back({"root", 0, "", "draw into the root window (or XScreenSaver's)",
+                                  [&options](std::string_view, std::string&) {
+                                    options.target = Target::kRootWindow;
+                                    options.input = Input::kIgnored;
+                                    return true;
+                                  }});
 }
 
 }  // namespace machine

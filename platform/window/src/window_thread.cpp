@@ -119,6 +119,7 @@ void WindowThread::Run() {
     closing_ = true;
   }
   presenter_.reset();
+  foreign_.reset();
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -158,6 +159,7 @@ std::string WindowThread::OpenWindowHere() {
   // surface (the CPU scaler's, and SDL's software renderer's) is the X
   // server's shared memory, not a GL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (options_.target != Target::kOwnWindow) return OpenForeignWindow();
   SDL_DisplayMode mode{};
   const int hz = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
   const char* renderer = std::getenv("SDL_RENDER_DRIVER");
@@ -177,7 +179,21 @@ std::string WindowThread::OpenWindowHere() {
     return e.what();
   }
   tracker_ = RetraceTracker(presenter_->can_wait());
-  SDL_StartTextInput();
+  if (options_.input == Input::kInteractive) SDL_StartTextInput();
+  return {};
+}
+
+// Another program's window, drawn on the CPU as a window of a virtual
+// display is.
+std::string WindowThread::OpenForeignWindow() {
+  try {
+    foreign_ = std::make_unique<ForeignWindow>(options_);
+    presenter_ = std::make_unique<Presenter>(options_, 0, 0, false, foreign_->handle());
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  foreign_->Follow(presenter_->window());
+  tracker_ = RetraceTracker(false);
   return {};
 }
 
@@ -192,6 +208,11 @@ void WindowThread::Loop() {
         sleeping_ = true;
         if (!frames_.fresh()) {
           int timeout = presenter_->PointerTimeoutMs();
+          // Only a look tells when another program's window goes.
+          if (foreign_) {
+            const int check = static_cast<int>(kQuitCheck.count());
+            timeout = timeout < 0 ? check : std::min(timeout, check);
+          }
           if (!pause_ && presenter_->can_wait()) {
             const std::int64_t ms = (tracker_.trial_at() - clock_.NowNs()) / 1'000'000 + 1;
             const int trial = static_cast<int>(std::clamp<std::int64_t>(ms, 0, 1000));
@@ -202,6 +223,7 @@ void WindowThread::Loop() {
         sleeping_ = false;
       }
       while (SDL_PollEvent(&event)) Handle(event);
+      if (foreign_ && foreign_->Gone()) Quit();
       Show(continuous);
     }
   } catch (const std::exception& e) {
@@ -283,6 +305,8 @@ void WindowThread::Quit() {
 }
 
 void WindowThread::Handle(const SDL_Event& event) {
+  if (options_.input == Input::kEnds && screensaver_input_.Ends(event)) return Quit();
+  const bool keys = options_.input == Input::kInteractive;
   switch (event.type) {
     case SDL_QUIT:
       Quit();
@@ -301,11 +325,13 @@ void WindowThread::Handle(const SDL_Event& event) {
       presenter_->PointerMoved();
       break;
     case SDL_TEXTINPUT: {
+      if (!keys) break;
       std::lock_guard lock(mutex_);
       HandleTextInput(event.text.text, options_.pause_keys, keys_);
       break;
     }
     case SDL_KEYDOWN: {
+      if (!keys) break;
       KeyAction action;
       {
         std::lock_guard lock(mutex_);

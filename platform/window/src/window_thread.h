@@ -16,12 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "foreign_window.h"
 #include "pacing.h"
 #include "platform/keys.h"
 #include "platform/realtime_frontend.h"
 #include "platform/render.h"
 #include "platform/window.h"
 #include "presenter.h"
+#include "screensaver_input.h"
 
 namespace machine {
 
@@ -73,6 +75,7 @@ class WindowThread {
   // SDL's video on a display that shows something; "" or why not.
   std::string StartVideoHere();
   std::string OpenWindowHere();
+  std::string OpenForeignWindow();
   void Loop();
   void Show(bool continuous);
   bool Upload(const ScreenFrame& frame);
@@ -107,7 +110,9 @@ class WindowThread {
 
   // This thread's own.
   bool video_ = false;
+  std::unique_ptr<ForeignWindow> foreign_;  // outlives SDL's window made from it
   std::unique_ptr<Presenter> presenter_;
+  ScreensaverInput screensaver_input_;
   RetraceTracker tracker_;
   TextPicture text_;  // the text screen as last shown
   bool redraw_ = false;
