@@ -62,7 +62,8 @@ show_files=(usr/games/bumpshow usr/games/sndconf
   usr/share/applications/$id.desktop usr/share/applications/io.github.bumpshow.sndconf.desktop
   usr/share/metainfo/$id.metainfo.xml $completions/bumpshow $completions/sndconf
   usr/share/doc/bumpshow/copyright usr/share/doc/bumpshow/changelog.gz
-  usr/share/doc/bumpshow/README.md.gz usr/share/doc/bumpshow/show.png "${icons[@]}")
+  usr/share/doc/bumpshow/README.md.gz usr/share/doc/bumpshow/show.png "${icons[@]}"
+  usr/libexec/xscreensaver/bumpshow usr/share/xscreensaver/config/bumpshow.xml)
 capture_files=(usr/games/bumpshow-capture usr/share/man/man1/bumpshow-capture.1.gz
   $completions/bumpshow-capture
   usr/share/doc/bumpshow-capture/copyright usr/share/doc/bumpshow-capture/changelog.gz)
@@ -100,6 +101,13 @@ done
 [ "$(od -An -tx1 "$root/usr/share/bumpshow/MIDAS.CFG" | tr -d ' \n')" = ffffffffffffffffffff44ac0000 ] ||
   fail "the default MIDAS.CFG is not the detecting one"
 "$root/usr/games/bumpshow" --version | grep -qx "bumpshow $version" || fail "bumpshow --version"
+# XScreenSaver's display mode starts the package's show, taking either form
+# of XScreenSaver's options; its settings name it.
+hack=$root/usr/libexec/xscreensaver/bumpshow
+[ "$("$hack" -root --version)" = "bumpshow $version" ] || fail "the XScreenSaver mode: $("$hack" -root --version 2>&1)"
+xmllint --noout "$root/usr/share/xscreensaver/config/bumpshow.xml" || fail "bumpshow.xml"
+grep -q '<screensaver name="bumpshow" ' "$root/usr/share/xscreensaver/config/bumpshow.xml" ||
+  fail "bumpshow.xml names no bumpshow mode"
 
 # Not even the pedantic or informational tags. The spelling check's false
 # positive in the programs' strings (which only some builds store so that it
