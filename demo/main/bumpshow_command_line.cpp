@@ -1,5 +1,9 @@
 #include "bumpshow_command_line.h"
 
+#include <cctype>
+#include <optional>
+#include <string_view>
+
 #include "demo/part_options.h"
 
 namespace bumpshow {
@@ -65,6 +69,29 @@ std::vector<std::string> ProgramArguments(const Settings& settings,
                                           std::vector<std::string> operands) {
   if (operands.empty() && !settings.default_module.empty()) operands = {settings.default_module};
   return operands;
+}
+
+ScreensaverRun ParseScreensaverArguments(const std::vector<std::string>& arguments) {
+  using Kind = ScreensaverRun::Kind;
+  if (arguments.empty()) return {};
+  const std::string_view first = arguments[0];
+  if (first.size() < 2 || (first[0] != '/' && first[0] != '-')) return {};
+  std::string_view rest = first.substr(2);
+  if (!rest.empty() && rest[0] != ':') return {};
+  if (!rest.empty()) rest.remove_prefix(1);
+  switch (std::tolower(static_cast<unsigned char>(first[1]))) {
+    case 's':
+      return {Kind::kShow};
+    case 'p': {
+      const std::string_view id =
+          rest.empty() && arguments.size() > 1 ? std::string_view(arguments[1]) : rest;
+      if (const std::optional<std::uint64_t> window = machine::ParseWindowId(id))
+        return {Kind::kPreview, *window};
+      return {};
+    }
+    default:
+      return {};
+  }
 }
 
 }  // namespace bumpshow

@@ -1,6 +1,7 @@
 // bumpshow's command line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,16 @@ machine::HostCommandLine CommandLine(Settings& settings);
 // default module when there are none and one is set.
 std::vector<std::string> ProgramArguments(const Settings& settings,
                                           std::vector<std::string> operands);
+
+// How Windows starts a screensaver: /s to play it, /p HWND for a preview in
+// that window, /c (or /c:HWND) or nothing for its settings. The letter in
+// either case, "-" for "/", "/p:HWND" for "/p HWND"; anything else asks for
+// the settings, as Windows' own screensavers take it.
+struct ScreensaverRun {
+  enum class Kind { kShow, kPreview, kSettings };
+  Kind kind = Kind::kSettings;
+  std::uint64_t window = 0;  // the preview's
+};
+ScreensaverRun ParseScreensaverArguments(const std::vector<std::string>& arguments);
 
 }  // namespace bumpshow

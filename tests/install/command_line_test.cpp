@@ -3,6 +3,7 @@
 // the few answers only the real programs can give.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -200,6 +201,35 @@ TEST(CommandLineTest, EveryProgramTakesTheConfigurationHelpAndVersion) {
     const Parsed version = Parse(*program, {"--version", "a", "b"});
     EXPECT_EQ(version.parse.exit_code, 0);
     EXPECT_EQ(version.parse.out, program->name + " " + kVersion + "\n");
+  }
+}
+
+TEST(CommandLineTest, TheScreensaverTakesWindowsArguments) {
+  using Kind = bumpshow::ScreensaverRun::Kind;
+  const struct Case {
+    std::vector<std::string> arguments;
+    Kind kind;
+    std::uint64_t window = 0;
+  } cases[] = {
+      {{}, Kind::kSettings},
+      {{"/s"}, Kind::kShow},
+      {{"/S"}, Kind::kShow},
+      {{"-s"}, Kind::kShow},
+      {{"/p", "1234"}, Kind::kPreview, 1234},
+      {{"/P:5678"}, Kind::kPreview, 5678},
+      {{"/p"}, Kind::kSettings},
+      {{"/p", "window"}, Kind::kSettings},
+      {{"/c"}, Kind::kSettings},
+      {{"/c:1234"}, Kind::kSettings},
+      {{"/sx"}, Kind::kSettings},
+      {{"s"}, Kind::kSettings},
+      {{"default.mod"}, Kind::kSettings},
+  };
+  for (const Case& c : cases) {
+    const bumpshow::ScreensaverRun run = bumpshow::ParseScreensaverArguments(c.arguments);
+    const std::string given = c.arguments.empty() ? "" : c.arguments[0];
+    EXPECT_EQ(run.kind, c.kind) << given;
+    EXPECT_EQ(run.window, c.window) << given;
   }
 }
 
