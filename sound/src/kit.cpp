@@ -23,10 +23,6 @@ SoundConfig soundConfig;
 
 namespace {
 
-// Far above any ProTracker module (31 samples of 128 KiB, 128 patterns of
-// 99 channels): a larger file is refused, not read whole.
-constexpr std::size_t kModuleMaxBytes = 64 << 20;
-
 constexpr SoundConfig kDefaults = {-1, -1, -1, -1, -1, 44100, 0, 0, -1};
 int current_device = -1;
 

@@ -13,6 +13,10 @@
 
 namespace sound {
 
+// Far above any ProTracker module (31 samples of 128 KiB, 128 patterns of
+// 99 channels): a larger file is refused, not read whole.
+inline constexpr std::size_t kModuleMaxBytes = 64 << 20;
+
 // Title, 31 instruments, song length, restart, order list, signature.
 inline constexpr std::size_t kModHeaderBytes = 1084;
 inline constexpr std::size_t kModSignatureOffset = 1080;
