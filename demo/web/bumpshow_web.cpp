@@ -10,6 +10,7 @@
 #include "platform/host_options.h"
 #include "platform/run.h"
 #include "platform/web.h"
+#include "sound/module.h"
 
 namespace {
 
@@ -74,6 +75,11 @@ EMSCRIPTEN_KEEPALIVE int bumpshow_check(const char* module, const char* part, in
   if (!PartOf(part, only)) return 2;
   return Run(machine::MakeWebCheckFrontend({hours, minutes, seconds, 0}), module, only,
              demo::PartRun::kAlone);
+}
+
+// The largest module the sound kit reads, in bytes.
+EMSCRIPTEN_KEEPALIVE double bumpshow_module_limit() {
+  return static_cast<double>(sound::kModuleMaxBytes);
 }
 
 // The parts as "NAME<TAB>LENGTH_MS<TAB>TITLE" lines, in show order.

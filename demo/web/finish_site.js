@@ -1,6 +1,7 @@
 // Finishes the page's folder: site.json (the build's version and the sizes
 // the progress bar counts), sw.js (the offline cache of exactly these files,
-// named by their hash), and beside every file its .gz (zopfli) and .br.
+// named by the version, with each file's hash), and beside every file its
+// .gz (zopfli) and .br.
 'use strict';
 
 const { execFileSync } = require('node:child_process');
@@ -12,9 +13,9 @@ const zlib = require('node:zlib');
 const [site, template] = process.argv.slice(2);
 // Not needed to play, so not kept offline: the picture for link previews,
 // the manifest's icons (an installing browser fetches them) and the
-// licence's text.
+// source's archive (compressed already, so without twins).
 const kNotCached = new Set(['show.png', 'icons/64.png', 'icons/128.png', 'icons/256.png',
-  'LICENSE.txt']);
+  'bumpshow-source.tgz']);
 const kMade = new Set(['site.json', 'sw.js']);
 
 function files(dir, prefix = '') {
@@ -59,11 +60,18 @@ for (const name of sources) {
 }
 const version = hash.digest('hex').slice(0, 16);
 writeAtomically(path.join(site, 'site.json'), JSON.stringify({ version, sizes }) + '\n');
-const cached = ['./', ...sources.filter((f) => !kNotCached.has(f)), 'site.json'];
+// What the worker keeps, each with the hash of its bytes: the page also as
+// the folder's address.
+const sha256 = (name) => crypto.createHash('sha256').update(fs.readFileSync(path.join(site, name)))
+  .digest('hex');
+const cached = { './': sha256('index.html') };
+for (const name of [...sources.filter((f) => !kNotCached.has(f)), 'site.json']) {
+  cached[name] = sha256(name);
+}
 writeAtomically(path.join(site, 'sw.js'), fs.readFileSync(template, 'utf8')
-  .replace('@VERSION@', version).replace('@FILES@', JSON.stringify(cached)));
+  .replace('@VERSION@', version).replace('@FILES@', JSON.stringify(cached, null, 1)));
 
-for (const name of files(site)) {
+for (const name of files(site).filter((f) => !f.endsWith('.tgz'))) {
   const file = path.join(site, name);
   if (!fresh(file, '.gz')) writeAtomically(file + '.gz', run('zopfli', ['-c', file], name));
   if (!fresh(file, '.br')) {

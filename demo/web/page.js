@@ -1,17 +1,20 @@
 // The page: loads the program with a progress bar, starts the show on a
 // click, a tap or a key (browsers start sound only after a gesture), plays a
-// module dropped or chosen, pauses on P and while the tab is hidden, and
-// explains what fails in a panel.
+// module dropped or chosen, starts the show at a part of the list at any
+// time, names the part playing, pauses on P and while the tab is hidden, and
+// says what fails in a panel, in a visitor's words, the details behind a
+// disclosure.
 //
 // Query: ?only=NAME plays one part, ?from=NAME the show from that part on,
 // ?pacing=display one refresh per animation frame, ?scaling=NAME a scaling
-// of scalings.js, ?renderer=2d the 2D canvas instead of WebGL2, ?stats the figures and
-// every frame's checksum line (host.lines); ?check=NAME&time=HH:MM:SS runs
-// a part (or "show") on the virtual clock and writes its checksum lines into
-// #checks, then "done".
+// of scalings.js, ?renderer=2d the 2D canvas instead of WebGL2, ?stats the
+// figures and every frame's checksum line (host.lines);
+// ?check=NAME&time=HH:MM:SS runs a part (or "show") on the virtual clock and
+// writes its checksum lines into #checks, then "done".
 //
 // window.bumpshow.state: loading, ready, playing, ended, checking, done,
-// failed; window.bumpshow.host: the host of the latest run.
+// failed; window.bumpshow.host: the host of the latest run;
+// window.bumpshow.version: the release's, from site.json.
 'use strict';
 
 (() => {
@@ -30,11 +33,15 @@
   // The rate of the default configuration: the worklet then plays the
   // samples as they are.
   const kAudioRate = 44100;
+  const kRefreshHz = 70;  // the machine's refreshes a second
   const kDefault = { path: '/default.mod', name: 'default.mod', size: 0 };
   let module = kDefault;
+  let reading = null;  // the promise of a chosen file's read, while it lasts
+  let parts = [];      // {name, ms, title} in show order
   let audio = null;
   let gain = null;
-  let next = null;  // what to play once the current run has ended
+  let worklet = null;  // the worklet's script, fetched with the program
+  let next = null;     // what to play once the current run has ended
 
   const setState = (state, text) => {
     page.state = state;
@@ -56,27 +63,40 @@
     if (page.state !== 'ended') setState('ready');
   };
 
-  // A failure the page cannot get past: what failed and what to do.
-  const failLoad = (title, text) => {
+  // The failure panel: what failed, what the visitor can do, and behind
+  // "Details" what a developer needs; with choices when another module may
+  // play.
+  const showFailure = (title, text, detail, choices) => {
     $('failed-title').textContent = title;
     $('failed-text').textContent = text;
-    $('failed-choices').hidden = true;
+    $('failed-detail').textContent = detail || '';
+    $('failed-details').hidden = !detail;
+    $('failed-details').open = false;
+    $('failed-choices').hidden = !choices;
     showPanel('failed');
+  };
+
+  // A failure the page cannot get past.
+  const failLoad = (title, text, detail) => {
+    showFailure(title, text, detail, false);
     setState('failed', title);
   };
 
   // --- Loading -----------------------------------------------------------
 
   class LoadError extends Error {
-    constructor(title, text) {
+    constructor(title, text, detail) {
       super(title);
       this.title = title;
       this.text = text;
+      this.detail = detail;
     }
   }
+  const kReload = 'Check the connection to the network, then reload the page.';
+  const kLater = 'Try again later; if it stays so, tell the site\'s owner.';
+  const kAnotherBrowser = 'Open the page in a current Chrome, Edge, Firefox or Safari.';
   const kServe = 'Serve the folder with any static web server (scripts/web does), ' +
     'and open it as http://… instead of a file.';
-  const kCurrentBrowser = 'Open it in a current Chromium, Firefox or Safari.';
 
   // A file's bytes, counted into the progress bar as they arrive.
   async function fetchCounted(name) {
@@ -84,28 +104,34 @@
     try {
       response = await fetch(name);
     } catch (e) {
-      throw new LoadError('The show could not be fetched',
-        `${name}: ${e.message}. Check the network connection and reload. ${kServe}`);
+      throw new LoadError('The show could not be fetched', kReload, `${name}: ${e.message}`);
     }
     if (!response.ok) {
-      throw new LoadError('The show is incomplete on this server',
+      throw new LoadError('The show is incomplete on this site', kLater,
         `${name}: ${response.status} ${response.statusText}. Build the page again ` +
         '(scripts/web --build) and copy the whole folder.');
     }
-    const parts = [];
+    return readCounted(response.body, (n) => {
+      page.loaded += n;
+      progress();
+    });
+  }
+
+  // A stream's bytes, each piece counted as it comes.
+  async function readCounted(stream, count) {
+    const pieces = [];
     let size = 0;
-    const reader = response.body.getReader();
+    const reader = stream.getReader();
     for (;;) {
       const { done, value } = await reader.read();
       if (done) break;
-      parts.push(value);
+      pieces.push(value);
       size += value.length;
-      page.loaded += value.length;
-      progress();
+      count(value.length);
     }
     const bytes = new Uint8Array(size);
     let at = 0;
-    for (const p of parts) {
+    for (const p of pieces) {
       bytes.set(p, at);
       at += p.length;
     }
@@ -124,32 +150,41 @@
       const script = document.createElement('script');
       script.src = url;
       script.onload = resolve;
-      script.onerror = () => reject(new LoadError('The show could not be fetched', kServe));
+      script.onerror = () => reject(new LoadError('The show could not be fetched', kReload,
+        'bumpshow.js did not run'));
       document.head.appendChild(script);
     });
   }
 
   async function load() {
     if (location.protocol === 'file:') {
-      throw new LoadError('This page must come from a web server',
-        `Browsers do not let a page opened as a file load its program. ${kServe}`);
+      throw new LoadError('This page must come from a web site',
+        'Browsers do not let a page opened as a file start its program: open it from the ' +
+        'site instead.', kServe);
     }
     if (typeof WebAssembly !== 'object') {
-      throw new LoadError('This browser cannot run the show',
-        `It has no WebAssembly. ${kCurrentBrowser}`);
+      throw new LoadError('This browser cannot run the show', kAnotherBrowser,
+        'It has no WebAssembly.');
     }
     if (!params.has('check') && typeof AudioWorkletNode === 'undefined') {
-      throw new LoadError('This browser cannot play the show\'s music',
-        window.isSecureContext ? `It has no AudioWorklet. ${kCurrentBrowser}`
-          : 'Browsers play it only on a secure page: serve it over https, or open it ' +
-            'as http://localhost or http://127.0.0.1.');
+      if (window.isSecureContext) {
+        throw new LoadError('This browser cannot play the show\'s music', kAnotherBrowser,
+          'It has no AudioWorklet.');
+      }
+      throw new LoadError('This browser plays the show\'s music only on a secure page',
+        'Open the page at its https:// address.',
+        'Browsers play it only on a secure page: serve it over https, or open it as ' +
+        'http://localhost or http://127.0.0.1.');
     }
     const site = JSON.parse(new TextDecoder().decode(await fetchCounted('site.json')));
-    page.total = site.sizes['bumpshow.js'] + site.sizes['bumpshow.wasm'] +
-      site.sizes['bumpshow.data'] + page.loaded;
+    page.version = site.version;
+    // Everything the page will ask for comes now, from one release: the
+    // worklet too, which a later release must not replace under a running page.
+    const files = ['bumpshow.js', 'bumpshow.wasm', 'bumpshow.data', 'audio-worklet.js'];
+    page.total = files.reduce((sum, f) => sum + site.sizes[f], page.loaded);
     progress();
-    const [code, wasm, data] = await Promise.all(
-      ['bumpshow.js', 'bumpshow.wasm', 'bumpshow.data'].map(fetchCounted));
+    const [code, wasm, data, workletCode] = await Promise.all(files.map(fetchCounted));
+    worklet = URL.createObjectURL(new Blob([workletCode], { type: 'text/javascript' }));
     await loadScript(URL.createObjectURL(new Blob([code], { type: 'text/javascript' })));
     return createBumpshow({
       host: null,
@@ -194,7 +229,7 @@
     } catch (e) {
       context = new AudioContext();
     }
-    await context.audioWorklet.addModule('audio-worklet.js');
+    await context.audioWorklet.addModule(worklet);
     gain = context.createGain();
     gain.connect(context.destination);
     applyVolume();
@@ -207,29 +242,72 @@
     if (gain) gain.gain.value = muted ? 0 : Number($('volume').value);
   }
 
-  // Starts the show: the whole of it, or from a part to the end.
+  const playing = () => page.state === 'playing' && page.host !== null;
+
+  // The parts a run plays, each with where it starts on the machine's clock.
+  function partsOfRun(first, alone) {
+    const at = Math.max(0, parts.findIndex((p) => p.name === first));
+    const run = first === '' ? parts : alone ? [parts[at]] : parts.slice(at);
+    let start = 0;
+    return run.map((p) => {
+      const timed = { ...p, start };
+      start += p.ms;
+      return timed;
+    });
+  }
+
+  // "Playing: PART", and the module when it is not the default.
+  const playingText = (part) => `Playing: ${part.title}` +
+    (module === kDefault ? '' : ` (${module.name})`);
+
+  // Starts the show: the whole of it, or from a part to the end. A part
+  // chosen while the show plays ends that run first.
   async function play(from) {
+    if (playing() && from !== undefined) {
+      next = () => play(from);
+      page.host.quit();
+      return;
+    }
     if (page.state !== 'ready' && page.state !== 'ended') return;
+    if (reading) {
+      // Start waits for the module being read, then plays it.
+      $('start').disabled = true;
+      await reading;
+      if (page.state !== 'ready' && page.state !== 'ended') return;
+      if (!$('failed').hidden) return;  // refused
+    }
     const m = await page.machine;
     const only = params.get('only') || '';
     const part = from !== undefined ? from : only || params.get('from') || '';
     const alone = from === undefined && only !== '';
+    const run = partsOfRun(part, alone);
+    let shown = run[0];
     showPanel(null);
     page.host = null;
-    setState('playing', `Playing ${module.name}`);
+    setState('playing', playingText(shown));
     let sound;
     try {
       sound = await openAudio();
       await sound.resume();
     } catch (e) {
-      failLoad('The music could not start', `${e.message}. ${kCurrentBrowser}`);
+      failLoad('The music could not start', 'Reload the page; if it fails again, try another ' +
+        'browser.', e.message);
       return;
     }
     const host = new BumpshowHost(screen, sound, gain, null);
     host.onPause = (paused) => {
       $('pause').textContent = paused ? 'Resume' : 'Pause';
       $('pause').setAttribute('aria-pressed', String(paused));
-      $('status').textContent = paused ? 'Paused' : `Playing ${module.name}`;
+      $('status').textContent = paused ? 'Paused' : playingText(shown);
+    };
+    // The part playing, from the machine's clock and the parts' lengths.
+    host.onRefresh = (refresh) => {
+      const ms = refresh * 1000 / kRefreshHz;
+      let now = run[0];
+      for (const p of run) if (p.start <= ms) now = p;
+      if (now === shown) return;
+      shown = now;
+      if (!host.paused) $('status').textContent = playingText(shown);
     };
     if (stats) {
       host.lines = [];
@@ -250,7 +328,7 @@
   }
 
   function ended(code, host, played) {
-    let text = code === 0 ? 'The show has ended' : `${played.name} could not play (code ${code})`;
+    let text = code === 0 ? 'The show has ended' : `${played.name} could not play`;
     const figures = host.busyFigures();
     if (stats && figures) {
       text += ` · main thread ${figures.mean.toFixed(2)} ms a wait (95%: ` +
@@ -269,20 +347,20 @@
     }
   }
 
+  const kModules = 'The show plays ProTracker modules (.mod): choose another, or play the default.';
+
   // The module could not play: why, in plain words, and what to do next.
   function moduleFailed(played) {
     const said = page.printed.find((line) => line.startsWith('MIDAS Error: '));
     const kit = said ? said.slice('MIDAS Error: '.length) : '';
     let why;
     if (played.size === 0 && played !== kDefault) why = `${played.name} is empty.`;
-    else if (kit) why = `${played.name} is not a module the show can play (the sound kit says “${kit}”).`;
+    else if (kit) why = `${played.name} is not a module the show can play.`;
     else why = `${played.name} could not be played.`;
-    $('failed-title').textContent = 'This module cannot play';
-    $('failed-text').textContent = `${why} The show plays ProTracker modules (.mod).`;
-    $('failed-choices').hidden = false;
+    showFailure('This module cannot play', `${why} ${kModules}`,
+      kit ? `The sound kit says “${kit}”.` : '', true);
     forget(played);
     module = kDefault;
-    showPanel('failed');
   }
 
   // Frees a chosen file's copy in the program's file system.
@@ -295,26 +373,67 @@
     });
   }
 
-  async function choose(file) {
-    if (!file || page.state === 'loading' || page.state === 'failed') return;
+  // Sizes as a visitor reads them, in MB of 2^20 bytes; one decimal where
+  // the whole number would equal the limit's.
+  function megabytes(bytes, limit) {
+    const mb = bytes / 2 ** 20;
+    const whole = Math.round(mb);
+    return `${whole === Math.round(limit / 2 ** 20) && bytes !== limit ? mb.toFixed(1) : whole} MB`;
+  }
+
+  // A module chosen or dropped: refused before it is read when it is larger
+  // than the sound kit takes; else read with its progress shown, then
+  // offered to play (at once when a show plays). Start waits meanwhile.
+  function choose(file) {
+    if (!file || page.state === 'loading' || page.state === 'failed' || reading) return;
+    reading = readChosen(file).finally(() => {
+      reading = null;
+      $('reading').hidden = true;
+      $('start').disabled = false;
+    });
+  }
+
+  async function readChosen(file) {
     const m = await page.machine;
-    const data = new Uint8Array(await file.arrayBuffer());
+    const limit = m.ccall('bumpshow_module_limit', 'number', [], []);
+    if (file.size > limit) {
+      const why = `${file.name} is ${megabytes(file.size, limit)}; the show plays modules of ` +
+        `up to ${megabytes(limit, limit)}.`;
+      // A show that plays goes on, the refusal in the status line.
+      if (playing()) $('status').textContent = why;
+      else showFailure('This module is too large', `${why} Choose another, or play the default.`, '', true);
+      return;
+    }
+    const status = $('reading');
+    status.hidden = false;
+    let done = 0;
+    let data;
+    try {
+      data = await readCounted(file.stream(), (n) => {
+        done += n;
+        status.textContent = `Reading ${file.name}: ${Math.floor(done * 100 / Math.max(1, file.size))} %`;
+      });
+    } catch (e) {
+      showFailure('This file could not be read', `${file.name} could not be read. ${kModules}`,
+        e.message, true);
+      return;
+    }
     try {
       m.FS.mkdir('/upload');
     } catch (e) { /* already there */ }
-    const previous = module;
     const path = '/upload/' + Date.now() + '-' + file.name.replace(/[^A-Za-z0-9._-]/g, '_');
     m.FS.writeFile(path, data);
+    const previous = module;
     module = { path, name: file.name, size: data.length };
-    if (page.state === 'playing' && page.host) {
-      next = () => {
-        forget(previous);
-        showReady();
-      };
-      page.host.quit();
-    } else {
+    const offer = () => {
       forget(previous);
       showReady();
+    };
+    if (playing()) {
+      next = offer;
+      page.host.quit();
+    } else {
+      offer();
     }
   }
 
@@ -335,23 +454,32 @@
     }
   }
 
+  function toggleMute() {
+    const muted = $('mute').getAttribute('aria-pressed') !== 'true';
+    $('mute').setAttribute('aria-pressed', String(muted));
+    $('mute').textContent = muted ? 'Unmute' : 'Mute';
+    applyVolume();
+  }
+
   function listParts(m) {
     const list = $('parts');
     for (const line of m.ccall('bumpshow_parts', 'string', [], []).split('\n')) {
       if (!line) continue;
       const [name, ms, title] = line.split('\t');
+      const part = { name, ms: Number(ms), title: title[0].toUpperCase() + title.slice(1) };
+      parts.push(part);
       const item = document.createElement('li');
       const button = document.createElement('button');
       button.type = 'button';
       button.dataset.part = name;
-      button.textContent = title[0].toUpperCase() + title.slice(1);
+      button.textContent = part.title;
       button.addEventListener('click', () => {
         $('stage').scrollIntoView({ block: 'nearest' });
         play(name);
       });
       const length = document.createElement('span');
       length.className = 'length';
-      length.textContent = ` ${(ms / 1000).toFixed(1)} s`;
+      length.textContent = ` ${(part.ms / 1000).toFixed(1)} s`;
       item.append(button, length);
       list.append(item);
     }
@@ -360,8 +488,7 @@
   // --- Checks on the virtual clock ---------------------------------------
 
   async function check(m) {
-    $('stage').hidden = true;
-    $('bar').hidden = true;
+    $('show').hidden = true;
     $('about').hidden = true;
     $('checks').hidden = false;
     const error = queryError(m);
@@ -387,10 +514,13 @@
 
   // --- The page's controls -------------------------------------------------
 
-  window.addEventListener('resize', () => screen.redraw());
   document.addEventListener('visibilitychange', () => {
-    if (page.state === 'playing' && page.host) page.host.setPaused('hidden', document.hidden);
+    if (playing()) page.host.setPaused('hidden', document.hidden);
   });
+  const online = () => document.body.classList.toggle('offline', !navigator.onLine);
+  window.addEventListener('online', online);
+  window.addEventListener('offline', online);
+  online();
   $('start').addEventListener('click', () => play());
   $('play-default').addEventListener('click', () => {
     module = kDefault;
@@ -401,30 +531,29 @@
   $('choose').addEventListener('click', pickFile);
   $('file').addEventListener('change', (e) => choose(e.target.files[0]));
   $('pause').addEventListener('click', () => {
-    if (page.state === 'playing' && page.host) {
-      page.host.setPaused('key', !page.host.pauses.has('key'));
-    }
+    if (playing()) page.host.setPaused('key', !page.host.pauses.has('key'));
   });
-  $('mute').addEventListener('click', () => {
-    const muted = $('mute').getAttribute('aria-pressed') !== 'true';
-    $('mute').setAttribute('aria-pressed', String(muted));
-    $('mute').textContent = muted ? 'Unmute' : 'Mute';
-    applyVolume();
-  });
+  $('mute').addEventListener('click', toggleMute);
   $('volume').addEventListener('input', applyVolume);
   $('fullscreen').addEventListener('click', toggleFullscreen);
   document.addEventListener('keydown', (e) => {
-    if (e.key === 'F11') {
+    // Keys with Ctrl, Alt or Meta are the browser's.
+    if (e.ctrlKey || e.altKey || e.metaKey) return;
+    const onControl = e.target instanceof HTMLButtonElement || e.target instanceof HTMLInputElement ||
+      e.target instanceof HTMLElement && e.target.closest('summary, a');
+    const key = e.key.length === 1 ? e.key.toLowerCase() : e.key;
+    if (key === 'F11' || key === 'f') {
       e.preventDefault();
       toggleFullscreen();
-    } else if (page.state === 'playing' && page.host) {
+    } else if (key === 'm') {
+      e.preventDefault();
+      toggleMute();
+    } else if (playing()) {
       // Keys go to the show, but Tab still moves between the controls and
       // a control takes its own Enter and Space.
-      const onControl = e.target instanceof HTMLButtonElement || e.target instanceof HTMLInputElement;
       if (e.key === 'Tab' || (onControl && (e.key === 'Enter' || e.key === ' '))) return;
       if (page.host.keyDown(e)) e.preventDefault();
-    } else if (page.state === 'ready' && (e.key === 'Enter' || e.key === ' ') &&
-        !(e.target instanceof HTMLButtonElement || e.target instanceof HTMLInputElement)) {
+    } else if (page.state === 'ready' && (e.key === 'Enter' || e.key === ' ') && !onControl) {
       e.preventDefault();
       play();
     }
@@ -446,15 +575,15 @@
     listParts(m);
     const error = queryError(m);
     if (error) {
-      failLoad('This address asks for something the show does not have', error);
+      failLoad('This address asks for something the show does not have',
+        'Open the page at its address without the part after “?”.', error);
       return;
     }
     showReady();
-    if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-      navigator.serviceWorker.register('sw.js').catch((e) => console.warn(`No offline copy: ${e}`));
-    }
+    watchReleases(playing);
   }, (e) => {
-    if (e instanceof LoadError) failLoad(e.title, e.text);
-    else failLoad('The show did not start', `${e.message || e}. ${kCurrentBrowser}`);
+    if (e instanceof LoadError) failLoad(e.title, e.text, e.detail);
+    else failLoad('The show did not start', 'Reload the page; if it fails again, try another browser.',
+      String(e.message || e));
   });
 })();

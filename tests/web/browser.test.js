@@ -87,9 +87,9 @@ test('the check page writes the native checksum lines', async (t) => {
 test('a query the native programs refuse is refused with their words', async (t) => {
   const cases = [
     ['?check=show&time=25:61:00', '#checks', 'capture', ['--time', '25:61:00', 'default.mod']],
-    ['?only=nothing', '#failed-text', 'window', ['--only', 'nothing', 'default.mod']],
-    ['?from=Plasma', '#failed-text', 'window', ['--from', 'Plasma', 'default.mod']],
-    ['?pacing=fast', '#failed-text', 'window', ['--pacing', 'fast', 'default.mod']],
+    ['?only=nothing', '#failed-detail', 'window', ['--only', 'nothing', 'default.mod']],
+    ['?from=Plasma', '#failed-detail', 'window', ['--from', 'Plasma', 'default.mod']],
+    ['?pacing=fast', '#failed-detail', 'window', ['--pacing', 'fast', 'default.mod']],
   ];
   for (const [query, where, program, args] of cases) {
     await t.test(query, async () => {
@@ -190,8 +190,9 @@ test('on a slow line the bar moves and the start button waits for the program', 
 test('opened as a file, the page says to serve it', async () => {
   const { page } = await open('', { base: `file://${site}/index.html` });
   await state(page, ['failed']);
-  assert.match(await text(page, '#failed-title'), /web server/);
-  assert.match(await text(page, '#failed-text'), /scripts\/web/);
+  assert.match(await text(page, '#failed-title'), /web site/);
+  assert.match(await text(page, '#failed-text'), /open it from the site/);
+  assert.match(await text(page, '#failed-detail'), /scripts\/web/);
   assert.ok(await visible(page, '#failed'));
   assert.strictEqual(await visible(page, '#failed-choices'), false);
   await page.done();
@@ -215,12 +216,12 @@ test('a module that cannot play offers the default or another file', async () =>
   await page.waitForSelector('#failed-choices', { visible: true, timeout: 30000 });
   const kit = printed.find((line) => line.startsWith('MIDAS Error: ')).slice('MIDAS Error: '.length);
   assert.match(await text(page, '#failed-text'), /junk\.mod is not a module the show can play/);
-  assert.ok((await text(page, '#failed-text')).includes(kit));
+  assert.ok((await text(page, '#failed-detail')).includes(kit));
   assert.strictEqual(await visible(page, '#start'), false, 'the bad file is not offered again');
 
   await page.click('#play-default');
   await state(page, ['playing']);
-  assert.match(await text(page, '#status'), /default\.mod/);
+  assert.strictEqual(await text(page, '#status'), 'Playing: Spiralling particle cloud');
   await page.keyboard.press('Escape');
   await state(page, ['ended'], 10000);
 
@@ -236,7 +237,7 @@ test('a module that cannot play offers the default or another file', async () =>
     await page.click('#start');
     await page.waitForFunction(() => window.bumpshow.state === 'playing' &&
       window.bumpshow.host && window.bumpshow.host.presented > 5, { timeout: 30000 });
-    assert.match(await text(page, '#status'), /Playing default\.mod/);
+    assert.match(await text(page, '#status'), /^Playing: .* \(default\.mod\)$/);
     await page.keyboard.press('Escape');
     await state(page, ['ended'], 10000);
   }
@@ -331,6 +332,17 @@ test('once visited, the page is installable and plays with the network off', asy
   await closed;
   await page.reload();
   await state(page, ['ready']);
+  // Every link works, or says that it needs the network.
+  await page.setOfflineMode(true);
+  const links = await page.$$eval('a', (all) => Promise.all(all.map(async (a) => ({
+    href: a.getAttribute('href'),
+    kept: await fetch(a.href).then((r) => r.ok, () => false),
+    says: getComputedStyle(a, '::after').content,
+  }))));
+  for (const link of links) {
+    assert.ok(link.kept || link.says.includes('needs the network'), JSON.stringify(link));
+  }
+  assert.ok(links.find((l) => l.href === 'LICENSE.txt').kept, 'the licence is kept');
   await page.click('#start');
   await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.presented > 30,
     { timeout: 30000 });
@@ -341,7 +353,7 @@ test('Tab reaches every control in order, with a visible focus', async () => {
   const { page } = await open('');
   await state(page, ['ready']);
   const order = [];
-  for (let i = 0; i < 16; ++i) {
+  for (let i = 0; i < 17; ++i) {
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => {
       const e = document.activeElement;
@@ -350,7 +362,7 @@ test('Tab reaches every control in order, with a visible focus', async () => {
   }
   assert.deepStrictEqual(order.map((o) => o.id), ['start', 'mute', 'volume', 'fullscreen', 'choose',
     'spiral', 'light', 'discs', 'object', 'orbit', 'splats', 'plasma', 'cloud', 'credits',
-    'https://lib.openmpt.org/libopenmpt/', 'LICENSE.txt']);
+    'https://lib.openmpt.org/libopenmpt/', 'LICENSE.txt', 'bumpshow-source.tgz']);
   assert.ok(order.every((o) => o.outline === 'solid'), JSON.stringify(order));
   await page.done();
 });
@@ -491,4 +503,295 @@ test('WebGL2 draws the pixels of the 2D canvas, sharp and pixel-perfect', async 
     });
   }
   await page.done();
+});
+
+test('a part chosen while the show plays starts there at once; the status names each part', async () => {
+  const { page } = await open('?stats');
+  await state(page, ['ready']);
+  await page.click('#start');
+  await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.presented > 20);
+  assert.strictEqual(await text(page, '#status'), 'Playing: Spiralling particle cloud');
+  await page.evaluate(() => { window.firstRun = window.bumpshow.host; });
+  await page.click('#parts button[data-part="plasma"]');
+  await page.waitForFunction(() => window.bumpshow.host !== window.firstRun &&
+    window.bumpshow.host && window.bumpshow.host.lines.length >= 3, { timeout: 10000 });
+  assert.strictEqual(await text(page, '#status'), 'Playing: Sine plasma');
+  const lines = await page.evaluate(() => window.bumpshow.host.lines);
+  assert.strictEqual(sums(lines)[0], sums(nativeCheck('plasma', '12:00:00', false, true).lines)[0]);
+  // The plasma lasts 4.3 s; the point cloud follows.
+  await page.waitForFunction(() => document.getElementById('status').textContent ===
+    'Playing: Zooming point cloud', { timeout: 15000 });
+  await page.keyboard.press('Escape');
+  await state(page, ['ended'], 10000);
+  await page.done();
+});
+
+test('the picture is the largest 4:3 that fits with the controls in view', async (t) => {
+  const canvases = {};
+  // Width, height, device pixels a CSS pixel, a phone.
+  for (const [width, height, scale, phone] of [[390, 844, 3, true], [844, 390, 3, true],
+    [768, 1024, 2, true], [1280, 800, 1, false], [1920, 1080, 1, false]]) {
+    await t.test(`${width}x${height}`, async () => {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({ width, height, deviceScaleFactor: scale, isMobile: phone, hasTouch: phone });
+      await page.goto(server.base);
+      await state(page, ['ready']);
+      const box = (selector) => page.$eval(selector, (e) => {
+        const r = e.getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
+      });
+      const canvas = await box('#screen');
+      const controls = await Promise.all(['#pause', '#mute', '#volume', '#fullscreen', '#choose']
+        .map(box));
+      const said = JSON.stringify({ canvas, controls });
+      assert.ok(Math.abs(canvas.width * 3 - canvas.height * 4) <= 4, `4:3: ${said}`);
+      assert.ok(canvas.left >= 0 && canvas.top >= 0 && canvas.right <= width, said);
+      for (const c of controls) assert.ok(c.bottom <= height && c.right <= width, `a control out of view: ${said}`);
+      // Largest: the picture meets the window's side or the controls meet its foot, or,
+      // beside the controls, it is as high as the window.
+      const bar = await box('#bar');
+      const beside = bar.left >= canvas.right;
+      assert.ok(canvas.width >= width - 3 || bar.bottom >= height - 3 ||
+        (beside && canvas.height >= height - 3), `room left: ${said}`);
+      canvases[`${width}x${height}`] = canvas.width;
+      const hint = await visible(page, '.turn');
+      assert.strictEqual(hint, width === 390, 'the hint to turn the phone, on the upright phone only');
+      await context.close();
+    });
+  }
+  assert.ok(canvases['844x390'] > canvases['390x844'] * 1.2, JSON.stringify(canvases));
+});
+
+test('a module over the limit is refused before it is read; Start waits for a read', async () => {
+  const { page } = await open('');
+  await state(page, ['ready']);
+  const memory = () => page.evaluate(async () => (await window.bumpshow.machine).HEAPU8.length);
+  const before = await memory();
+  // 100 MB of zeros, a file of the page's own making.
+  await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(100 * 2 ** 20)], 'song.mod'));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  });
+  await page.waitForSelector('#failed', { visible: true });
+  assert.strictEqual(await text(page, '#failed-text'),
+    'song.mod is 100 MB; the show plays modules of up to 64 MB. Choose another, or play the default.');
+  assert.ok(await visible(page, '#failed-choices'));
+  assert.strictEqual(await memory(), before, 'nothing read into the program');
+  const uploads = await page.evaluate(async () => (await window.bumpshow.machine).FS.readdir('/')
+    .includes('upload'));
+  assert.strictEqual(uploads, false);
+
+  // The default module with 40 MB after it: Start, pressed while it is read,
+  // waits and plays it.
+  const mod = fs.readFileSync(path.join(runDir, 'default.mod'));
+  await page.click('#play-default');
+  await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.presented > 5);
+  await page.keyboard.press('Escape');
+  await state(page, ['ended'], 10000);
+  await page.evaluate((bytes) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes), new Uint8Array(40 * 2 ** 20)], 'long.mod'));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+    document.getElementById('start').click();
+  }, [...mod]);
+  await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.presented > 5,
+    { timeout: 20000 });
+  assert.match(await text(page, '#status'), /^Playing: Spiralling particle cloud \(long\.mod\)$/);
+  await page.keyboard.press('Escape');
+  await state(page, ['ended'], 10000);
+  await page.done();
+});
+
+test('M mutes, F goes fullscreen; keys with Ctrl, Alt or Meta are the browser\'s', async () => {
+  const { page } = await open('');
+  await state(page, ['ready']);
+  await page.click('#start');
+  await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.presented > 5);
+  await page.keyboard.press('m');
+  assert.strictEqual(await page.$eval('#mute', (e) => e.getAttribute('aria-pressed')), 'true');
+  await page.keyboard.press('f');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  await page.keyboard.press('f');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  // Taken neither by the page nor by the show.
+  await page.evaluate(() => {
+    window.passed = [];
+    document.addEventListener('keydown', (e) => window.passed.push(e.defaultPrevented));
+  });
+  const queued = await page.evaluate(() => window.bumpshow.host.keys.length);
+  for (const modifier of ['Control', 'Alt', 'Meta']) {
+    await page.keyboard.down(modifier);
+    await page.keyboard.press('x');
+    await page.keyboard.up(modifier);
+  }
+  const passed = await page.evaluate(() => window.passed);
+  assert.deepStrictEqual(passed.filter((p) => p), [], JSON.stringify(passed));
+  assert.strictEqual(await page.evaluate(() => window.bumpshow.host.keys.length), queued);
+  await page.keyboard.press('m');
+  assert.strictEqual(await page.$eval('#mute', (e) => e.getAttribute('aria-pressed')), 'false');
+  await page.keyboard.press('Escape');
+  await state(page, ['ended'], 10000);
+  await page.done();
+});
+
+test('a new release reaches a returning visitor, from a server that sends only Last-Modified', async (t) => {
+  // Two releases, a month old, that differ in one visible string.
+  const releases = fs.mkdtempSync(path.join(os.tmpdir(), 'bumpshow-releases-'));
+  const kOld = 'with its own music, default.mod';
+  const kNew = 'with its own music, default.mod, anew';
+  const release = (name, days, words) => {
+    const dir = path.join(releases, name);
+    fs.cpSync(site, dir, { recursive: true, preserveTimestamps: true });
+    const script = path.join(dir, 'page.js');
+    fs.writeFileSync(script, fs.readFileSync(script, 'utf8').replace(`'${kOld}'`, `'${words}'`));
+    execFileSync('node', [path.join(__dirname, '../../demo/web/finish_site.js'), dir,
+      path.join(__dirname, '../../demo/web/sw.js.in')]);
+    const dated = new Date(Date.now() - days * 86400000);
+    const date = (d) => {
+      for (const e of fs.readdirSync(d, { withFileTypes: true })) {
+        if (e.isDirectory()) date(path.join(d, e.name));
+        else fs.utimesSync(path.join(d, e.name), dated, dated);
+      }
+    };
+    date(dir);
+    return { dir, words, version: JSON.parse(fs.readFileSync(path.join(dir, 'site.json'))).version };
+  };
+  const first = release('first', 31, kOld);
+  const second = release('second', 30, kNew);
+  assert.notStrictEqual(first.version, second.version);
+  const own = await serveFolder(first.dir, '/release/');
+
+  // What the visitor sees: the words and the release of the page's files.
+  const seen = (page) => page.evaluate(() => ({
+    words: document.getElementById('module-name').textContent,
+    version: window.bumpshow.version, state: window.bumpshow.state }));
+  // Waits for the second release, through the page's own reloads; every
+  // page seen meanwhile is of one release.
+  const waitForSecond = async (page) => {
+    const deadline = Date.now() + 30000;
+    for (;;) {
+      const now = await seen(page).catch(() => null);  // null while it reloads
+      if (now && now.state === 'ready') {
+        const of = [first, second].find((r) => r.version === now.version);
+        assert.ok(of && now.words === of.words, `a page of two releases: ${JSON.stringify(now)}`);
+        if (of === second) break;
+      }
+      assert.ok(Date.now() < deadline, `still the first release: ${JSON.stringify(now)}`);
+      await sleep(200);
+    }
+    const caches = await page.evaluate(() => window.caches.keys());
+    assert.deepStrictEqual(caches, [`bumpshow-${second.version}`]);
+  };
+  const visit = async () => {
+    own.folder = first.dir;
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(own.base);
+    await state(page, ['ready']);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    await page.reload();
+    await state(page, ['ready']);
+    assert.deepStrictEqual(await seen(page), { words: kOld, version: first.version, state: 'ready' });
+    return { context, page };
+  };
+
+  await t.test('a page that waits to start reloads itself', async () => {
+    const { context, page } = await visit();
+    own.folder = second.dir;
+    await page.reload();
+    await waitForSecond(page);
+    await context.close();
+  });
+
+  await t.test('a page that plays says so and reloads at the button', async () => {
+    const { context, page } = await visit();
+    await page.click('#start');
+    await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.presented > 5);
+    own.folder = second.dir;
+    await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+    await page.waitForSelector('#update', { visible: true, timeout: 30000 });
+    assert.match(await text(page, '#update'), /A new version is ready\./);
+    assert.strictEqual((await seen(page)).state, 'playing', 'the show plays on');
+    await page.click('#reload');
+    await waitForSecond(page);
+    await context.close();
+  });
+
+  own.closeAllConnections();
+  own.close();
+  fs.rmSync(releases, { recursive: true, force: true });
+});
+
+test('axe-core finds no violations before, during and after play and on each failure panel', async (t) => {
+  const axe = require.resolve('axe-core/axe.min.js');
+  const junk = [...crypto.randomBytes(2048)];
+  const drop = (page, bytes, name) => page.evaluate((data, n) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], n));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, bytes, name);
+  const playing = (page) => page.waitForFunction(() => window.bumpshow.host &&
+    window.bumpshow.host.presented > 5);
+  // The query, a viewport, and the steps to the state.
+  const cases = [
+    ['ready', '', [1280, 800], async () => {}],
+    ['ready, a phone sideways', '', [844, 390], async () => {}],
+    ['playing', '', [1280, 800], async (page) => {
+      await page.click('#start');
+      await playing(page);
+    }],
+    ['ended', '?only=plasma', [390, 844], async (page) => {
+      await page.click('#start');
+      await playing(page);
+      await page.keyboard.press('Escape');
+      await state(page, ['ended'], 10000);
+    }],
+    ['a refused address, its details open', '?only=nothing', [1280, 800], async (page) => {
+      await page.click('#failed-details summary');
+    }],
+    ['a module that cannot play', '', [1280, 800], async (page) => {
+      await drop(page, junk, 'junk.mod');
+      await page.waitForFunction(() => document.getElementById('module-name').textContent.includes('junk'));
+      await page.click('#start');
+      await page.waitForSelector('#failed-choices', { visible: true, timeout: 30000 });
+    }],
+    ['a module too large', '', [1280, 800], async (page) => {
+      await page.evaluate(() => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(65 * 2 ** 20)], 'song.mod'));
+        document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+      });
+      await page.waitForSelector('#failed', { visible: true });
+    }],
+    ['a new version ready', '', [1280, 800], async (page) => {
+      await page.$eval('#update', (e) => { e.hidden = false; });
+    }],
+  ];
+  for (const [name, query, [width, height], steps] of cases) {
+    await t.test(name, async () => {
+      const { page } = await open(query, { width, height });
+      await state(page, ['ready', 'failed']);
+      await steps(page);
+      await page.addScriptTag({ path: axe });
+      const violations = await page.evaluate(async () => (await window.axe.run(document))
+        .violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+      assert.deepStrictEqual(violations, []);
+      await page.done();
+    });
+  }
+});
+
+test('without JavaScript only the noscript text shows', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setJavaScriptEnabled(false);
+  await page.goto(server.base);
+  const shown = await page.evaluate(() => [...document.body.querySelectorAll('*')]
+    .filter((e) => e.getClientRects().length > 0 && e.closest('noscript') === null)
+    .map((e) => e.tagName));
+  assert.deepStrictEqual(shown.filter((tag) => tag !== 'NOSCRIPT' && tag !== 'P'), []);
+  assert.match(await page.$eval('body', (e) => e.innerText), /needs JavaScript/);
+  await context.close();
 });

@@ -4,7 +4,8 @@
 //   waitFrame()              a promise of the next animation frame
 //   sleep(ms)                a promise of a timer (0: the next task)
 //   paused                   true while the page is paused
-//   refreshed(n)             the machine's refresh n has begun
+//   refreshed(n)             the machine's refresh n has begun (onRefresh(n)
+//                            hears it)
 //   nextKey()                -1, a Unicode character, or 0x10000 + a key below
 //   presentIndexed(indices, palette, w, h)   a mode 13h picture: indices
 //                            and 256 RGBA colours
@@ -80,6 +81,7 @@ class BumpshowHost {
   refreshed(n) {
     this.refresh = n;
     ++this.refreshes;
+    if (this.onRefresh) this.onRefresh(n);
   }
 
   // Pauses or resumes for a reason; the page stays paused while any holds.
