@@ -596,8 +596,8 @@ test('a module over the limit is refused before it is read; Start waits for a re
     document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
     document.getElementById('start').click();
   }, [...mod]);
-  await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.presented > 5,
-    { timeout: 20000 });
+  await page.waitForFunction(() => window.bumpshow.state === 'playing' && window.bumpshow.host &&
+    window.bumpshow.host.presented > 5, { timeout: 20000 });
   assert.match(await text(page, '#status'), /^Playing: Spiralling particle cloud \(long\.mod\)$/);
   await page.keyboard.press('Escape');
   await state(page, ['ended'], 10000);
