@@ -1,13 +1,15 @@
 // The real bumpshow in another program's X window, as XScreenSaver runs a
 // hack: the picture fills the window at 4:3, and a SIGTERM ends the show,
-// leaving the window as it was.
+// leaving the window as it was and no file written.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,6 +97,14 @@ class ForeignWindowTest : public test_support::WindowTest {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  static std::vector<std::string> Entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   std::string Id() const { return "0x" + ToHex(window_); }
   static std::string ToHex(unsigned long value) {
     char text[32];
@@ -144,6 +154,9 @@ TEST_F(ForeignWindowTest, FillsTheWindowAt4To3AndEndsOnSigterm) {
     ASSERT_NE(XGetWindowAttributes(display_, window_, &attributes), 0);
     EXPECT_EQ(attributes.width, kWidth);
     EXPECT_EQ(attributes.map_state, IsViewable);
+    // Nothing written: the folders hold what the test put there.
+    EXPECT_EQ(Entries(dir_.path()), (std::vector<std::string>{"MIDAS.CFG", "song.mod"}));
+    EXPECT_EQ(Entries(host_.path() / "config"), std::vector<std::string>{});
     XClearWindow(display_, window_);
     XSync(display_, False);
   }
