@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 #include "keys.h"
 #include "platform/messages.h"
@@ -157,14 +158,18 @@ std::string WindowThread::OpenWindowHere() {
   // or one without a GPU (where the renderer would draw in software at
   // many times the cost), otherwise gets the CPU scaler. The window's own
   // surface (the CPU scaler's, and SDL's software renderer's) is the X
-  // server's shared memory, not a GL texture.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // server's shared memory, not a GL texture. A Wayland window has no
+  // surface of that kind: there the picture always goes through a
+  // renderer's textures (the CPU scaler's into one, where it draws in
+  // software).
+  const bool wayland = std::string_view(SDL_GetCurrentVideoDriver()) == "wayland";
+  if (!wayland) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (options_.target != Target::kOwnWindow) return OpenForeignWindow();
   SDL_DisplayMode mode{};
   const int hz = SDL_GetCurrentDisplayMode(0, &mode) == 0 ? mode.refresh_rate : 0;
   const char* renderer = std::getenv("SDL_RENDER_DRIVER");
   const bool accelerated =
-      (renderer && *renderer) || (hz > 0 && !Presenter::DefaultRendererIsSoftware());
+      wayland || (renderer && *renderer) || (hz > 0 && !Presenter::DefaultRendererIsSoftware());
   int width = options_.width, height = options_.height;
   if (width <= 0 || height <= 0) {
     SDL_Rect usable{0, 0, 1280, 1024};
