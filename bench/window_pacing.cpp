@@ -72,6 +72,7 @@ class FrameTimes final : public machine::Frontend {
   void LockAudio() override { window_->LockAudio(); }
   void UnlockAudio() override { window_->UnlockAudio(); }
   void CloseAudio() override { window_->CloseAudio(); }
+  void MusicStartsNow() override { window_->MusicStartsNow(); }
   void Finish() override { window_->Finish(); }
 
  private:

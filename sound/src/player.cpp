@@ -67,6 +67,8 @@ void PlayModule(Module* module, int extraChannels) {
   if (soundConfig.amplification != -1) SetModuleAmplification(*module, soundConfig.amplification);
   AudioLock lock;
   output.playing = module;
+  // The show keeps the time of the music heard; a silent card plays none.
+  if (!output.silent) machine::MusicStartsNow();
 }
 
 void StopModule(Module* module) {

@@ -50,8 +50,8 @@ TEST(HostAudio, PullsTheSourceInTheRequestedFormatUntilClosed) {
     });
     ASSERT_TRUE(audio.IsOpen());
     ASSERT_TRUE(CalledBeyond(calls, calls.load()));
-    // 22050 / 70 is about 315 frames: 256 of 4 bytes.
-    EXPECT_EQ(bytes.load(), 256u * 4);
+    // 46 ms of 22050 Hz is about 1014 frames: 1024 of 4 bytes.
+    EXPECT_EQ(bytes.load(), 1024u * 4);
 
     // Watched for as long as three calls take now.
     const auto three_calls = test_support::TimeToGrow(calls, 3);

@@ -204,7 +204,8 @@ std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text) {
 HostOption PacingOption(std::function<void(bool display)> take) {
   return ChoiceOption(
       "pacing", "MODE",
-      "clock (the default: 70 Hz on every display) or display\n(a frame every k-th retrace)",
+      "clock (the default: 70 Hz of the music heard on every\ndisplay) or display (a frame every "
+      "k-th retrace, apart\nfrom the music's time)",
       {"clock", "display"}, [take = std::move(take)](std::size_t i) { take(i == 1); });
 }
 

@@ -8,6 +8,7 @@
 #endif
 
 #include <bit>
+#include <string_view>
 
 #include "platform/messages.h"
 
@@ -27,14 +28,6 @@ void QuietAudioLibraries() {
 #endif
 }
 
-// About one 70 Hz refresh of samples, as a power of two.
-Uint16 BufferFrames(int rate) {
-  const unsigned target = static_cast<unsigned>(rate > 0 ? rate : 1) / kRefreshHz;
-  const unsigned low = std::bit_floor(target > 1 ? target : 1u);
-  const unsigned pick = target - low < 2 * low - target ? low : 2 * low;
-  return static_cast<Uint16>(pick < 32768 ? pick : 32768);
-}
-
 // The output asked for on the command line, or empty.
 std::string& ChosenDevice() {
   static std::string name;
@@ -42,6 +35,18 @@ std::string& ChosenDevice() {
 }
 
 }  // namespace
+
+int HostAudio::BufferFrames(int rate) {
+  // A request every 46 ms, as a power of two.
+  const unsigned target = static_cast<unsigned>(rate > 0 ? rate : 1) * 46 / 1000;
+  const unsigned low = std::bit_floor(target > 1 ? target : 1u);
+  const unsigned pick = target - low < 2 * low - target ? low : 2 * low;
+  return static_cast<int>(pick < 32768 ? pick : 32768);
+}
+
+bool HostAudio::Stopped() const {
+  return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+}
 
 void HostAudio::UseDevice(std::string name) { ChosenDevice() = std::move(name); }
 
@@ -67,7 +72,7 @@ bool HostAudio::OpenDevice(const AudioFormat& format, const char* name) {
   want.freq = format.rate;
   want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
   want.channels = static_cast<Uint8>(format.channels);
-  want.samples = BufferFrames(format.rate);
+  want.samples = static_cast<Uint16>(BufferFrames(format.rate));
   want.callback = &HostAudio::Callback;
   want.userdata = this;
   // No allowed changes: SDL converts to whatever the device needs.
@@ -83,6 +88,8 @@ void HostAudio::Open(const AudioFormat& format, AudioSource source) {
   source_ = std::move(source);
   static bool warned = false;
   QuietAudioLibraries();
+  // The audio thread asks for real-time scheduling where the host grants it.
+  SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
   subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   // A driver that lists no output device will not open one either.
   if (subsystem_ && SDL_GetNumAudioDevices(0) != 0)
@@ -104,6 +111,8 @@ void HostAudio::Open(const AudioFormat& format, AudioSource source) {
     }
     warned = true;
   }
+  const char* driver = device_ ? SDL_GetCurrentAudioDriver() : nullptr;
+  dummy_ = !driver || std::string_view(driver) == "dummy";
   if (device_) SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
 }
 

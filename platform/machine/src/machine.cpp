@@ -161,6 +161,7 @@ void OpenAudio(const AudioFormat& format, AudioSource source) {
 void LockAudio() { S().frontend->LockAudio(); }
 void UnlockAudio() { S().frontend->UnlockAudio(); }
 void CloseAudio() { S().frontend->CloseAudio(); }
+void MusicStartsNow() { S().frontend->MusicStartsNow(); }
 
 void Exit(int code) { throw ProgramExit{code}; }
 void AtExit(std::function<void()> action) { S().exit_actions.push_back(std::move(action)); }

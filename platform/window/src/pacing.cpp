@@ -132,7 +132,7 @@ void RetraceTracker::Fit() {
       first.time + std::llround(my + slope * (static_cast<double>(last.index - first.index) - mx));
 }
 
-void RefreshClock::Follow(const Retraces& retraces) {
+void RefreshClock::Follow(const Retraces& retraces, bool keeps_music_time) {
   retraces_ = retraces;
   if (!retraces.known || retraces.period <= 0) {
     divisor_ = 0;
@@ -144,7 +144,7 @@ void RefreshClock::Follow(const Retraces& retraces) {
     divisor_ = std::max(1, k);
     return;
   }
-  if (k < 1) {
+  if (k < 1 || keeps_music_time) {
     divisor_ = 0;
     return;
   }

@@ -83,8 +83,10 @@ class RefreshClock {
  public:
   explicit RefreshClock(Pacing pacing = Pacing::kClock) : pacing_(pacing) {}
 
-  // The display's retraces as now known, on the machine's clock.
-  void Follow(const Retraces& retraces);
+  // The display's retraces as now known, on the machine's clock. A clock
+  // that keeps the music's time follows no display's rate (paced by the
+  // clock, it stays at 70 Hz of the music).
+  void Follow(const Retraces& retraces, bool keeps_music_time = false);
   // When the first refresh after t begins (and after the last one begun).
   std::int64_t Next(std::int64_t t) const;
   // When the latest refresh up to t began.

@@ -101,7 +101,7 @@ class WindowFrontend final : public RealtimeFrontend {
       window_->TakeNews(news_);
       for (const DosKey key : news_.keys) PushKey(key);
     }
-    refreshes_.Follow(news_.retraces.Shifted(ClockOffsetNs()));
+    refreshes_.Follow(news_.retraces.Shifted(ClockOffsetNs()), FollowsMusic());
   }
 
   void TakeScreen(ScreenFrame& frame) {

@@ -18,8 +18,9 @@ class HostAudio {
   HostAudio(const HostAudio&) = delete;
   HostAudio& operator=(const HostAudio&) = delete;
 
-  // Opens the device in exactly this format (buffers of about one 70 Hz
-  // frame) and starts calling source from SDL's audio thread. Reopens when
+  // Opens the device in exactly this format (buffers of BufferFrames) and
+  // starts calling source from SDL's audio thread, at the host's highest
+  // priority for it. Reopens when
   // already open. On failure: a warning line, and nothing plays. On a
   // machine without sound (NoSound()) nothing opens and source is never
   // called.
@@ -29,6 +30,14 @@ class HostAudio {
   void Unlock();
   void Close();
   bool IsOpen() const { return device_ != 0; }
+  // Open on a host output rather than into silence.
+  bool OnDevice() const { return device_ != 0 && !dummy_; }
+  // The output went away (server stopped, device unplugged); the source is
+  // still called, into silence.
+  bool Stopped() const;
+  // The frames of one request for samples at this rate: about 46 ms, a power
+  // of two, so that a loaded machine has time to answer each.
+  static int BufferFrames(int rate);
   // While paused the source is not called and the output is silent; kept
   // across Open.
   void Pause(bool paused);
@@ -47,6 +56,7 @@ class HostAudio {
   AudioSource source_;
   std::uint32_t device_ = 0;  // SDL_AudioDeviceID
   bool subsystem_ = false;
+  bool dummy_ = false;
   bool paused_ = false;
 };
 

@@ -49,6 +49,9 @@ class Frontend {
   virtual void LockAudio() = 0;
   virtual void UnlockAudio() = 0;
   virtual void CloseAudio() = 0;
+  // The source's samples from now on are the music from now on (a frontend
+  // on a virtual clock pulls them in step with it already).
+  virtual void MusicStartsNow() {}
 
   // The program has ended; show the last state of the screen.
   virtual void Finish() {}

@@ -126,6 +126,10 @@ void OpenAudio(const AudioFormat& format, AudioSource source);
 void LockAudio();
 void UnlockAudio();
 void CloseAudio();
+// The samples the source gives from now on are the music from the machine's
+// time now: a frontend whose clock follows the sound heard holds its clock
+// until they are heard. Called with the audio locked.
+void MusicStartsNow();
 
 // ---- program lifecycle -------------------------------------------------
 // Ends the program with an exit code; unwinds to the machine's entry.
