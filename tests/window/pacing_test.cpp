@@ -285,5 +285,33 @@ TEST(PacingTest, PresentsThatStopOrStartWaitingAreNoticed) {
   }
 }
 
+TEST(PacingTest, AMachineLateForItsRefreshesCatchesUpWhenPacedByTheClock) {
+  constexpr std::int64_t kRefresh = kSecond / 70;
+  // The machine had refresh 1 and asks for the next one this much later.
+  auto next_after = [](Pacing pacing, std::int64_t late) {
+    RefreshClock clock(pacing);
+    clock.Began(kRefresh);
+    return clock.Next(kRefresh + late);
+  };
+  // A frame late: refresh 2 at once, though its time has passed.
+  EXPECT_EQ(next_after(Pacing::kClock, 40 * kMs), 2 * kRefresh);
+  // Over a second late: the refreshes of all but the last second left out.
+  const std::int64_t stalled = next_after(Pacing::kClock, 2 * kSecond);
+  EXPECT_GT(stalled, kRefresh + kSecond);
+  EXPECT_LE(stalled, kRefresh + kSecond + kRefresh);
+  // Paced by the display (no retraces known: the 70 Hz slots), a late
+  // refresh is left out.
+  EXPECT_EQ(next_after(Pacing::kDisplay, 40 * kMs), 4 * kRefresh);
+}
+
+TEST(PacingTest, AClockThatKeepsTheMusicsTimeFollowsNoDisplaysRate) {
+  const Retraces seventy{true, kSecond / 70 + 20'000, 0, 0};
+  for (const bool music : {false, true}) {
+    RefreshClock clock(Pacing::kClock);
+    clock.Follow(seventy, music);
+    EXPECT_EQ(clock.divisor(), music ? 0 : 1) << music;
+  }
+}
+
 }  // namespace
 }  // namespace machine

@@ -20,6 +20,9 @@ constexpr std::size_t kFitSamples = 64;
 // Returns in a row this far from every predicted retrace: the display is
 // not what it was.
 constexpr int kMissesToRestart = 8;
+// Paced by the clock, a machine behind its refreshes by more than this
+// leaves them out.
+constexpr std::int64_t kMostBehindNs = kSecondNs;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
@@ -155,7 +158,9 @@ void RefreshClock::Follow(const Retraces& retraces, bool keeps_music_time) {
 std::int64_t RefreshClock::Next(std::int64_t t) const {
   const std::int64_t k = divisor_;
   const std::int64_t spacing = k ? k * retraces_.period : kRefreshNs;
-  const std::int64_t after = std::max(t, last_ + spacing / 2);
+  const bool catch_up = began_ && pacing_ == Pacing::kClock;
+  const std::int64_t after =
+      std::max(catch_up ? std::max(t - kMostBehindNs, last_) : t, last_ + spacing / 2);
   if (!k) return (FloorDiv(after, kRefreshNs) + 1) * kRefreshNs;
   const std::int64_t base = retraces_.index;
   const std::int64_t n = base + FloorDiv(after - Slot(base), retraces_.period) + 1;

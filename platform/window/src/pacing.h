@@ -87,12 +87,19 @@ class RefreshClock {
   // that keeps the music's time follows no display's rate (paced by the
   // clock, it stays at 70 Hz of the music).
   void Follow(const Retraces& retraces, bool keeps_music_time = false);
-  // When the first refresh after t begins (and after the last one begun).
+  // When the next refresh begins: the first after t and after the last one
+  // begun. Paced by the clock, a machine that is late for refreshes (a
+  // loaded host) has them at once, one a frame, until it is back in step
+  // (or, over a second behind, leaves them out), so that its frames keep
+  // the clock's time.
   std::int64_t Next(std::int64_t t) const;
   // When the latest refresh up to t began.
   std::int64_t Last(std::int64_t t) const;
-  // A refresh began at t.
-  void Began(std::int64_t t) { last_ = t; }
+  // The refresh that Next gave began (at t or later).
+  void Began(std::int64_t t) {
+    last_ = t;
+    began_ = true;
+  }
   // Retraces a refresh; 0 on the 70 Hz clock.
   int divisor() const { return divisor_; }
 
@@ -103,6 +110,7 @@ class RefreshClock {
   Retraces retraces_;
   int divisor_ = 0;
   std::int64_t last_ = -1'000'000'000;  // long before the start
+  bool began_ = false;
 };
 
 // The newest finished picture, handed from the machine's thread to the one

@@ -38,8 +38,9 @@ class WindowFrontend final : public RealtimeFrontend {
 
   void WaitNextRefresh(WaitCause) override {
     const bool shown = OpenWindow();
-    SleepUntil(refreshes_.Next(NowNs()));
-    if (shown) Refresh();
+    const std::int64_t next = refreshes_.Next(NowNs());
+    SleepUntil(next);
+    if (shown) Refresh(next);
   }
 
   void WaitUntil(std::int64_t deadline_ns, WaitCause cause) override {
@@ -85,8 +86,8 @@ class WindowFrontend final : public RealtimeFrontend {
 
   // The screen goes to the window's thread; its keys, pause and retraces
   // come back.
-  void Refresh() {
-    refreshes_.Began(NowNs());
+  void Refresh(std::int64_t at) {
+    refreshes_.Began(at);
     ++refresh_;
     TakeScreen(window_->frames().back());
     window_->frames().Publish();
