@@ -28,6 +28,16 @@
   const screen = new BumpshowScreen($('screen'),
     { scaling: choice('scaling'), renderer: choice('renderer') });
   const page = { state: 'loading', host: null, screen, loaded: 0, total: 0, printed: [] };
+  // The scaling control: the choice draws at once and stays in the address.
+  const scalingControl = $('scaling');
+  for (const name of kPageChoices.scaling) scalingControl.add(new Option(name, name));
+  scalingControl.value = choice('scaling');
+  scalingControl.addEventListener('change', () => {
+    screen.setScaling(scalingControl.value);
+    const address = new URL(location.href);
+    address.searchParams.set('scaling', scalingControl.value);
+    history.replaceState(null, '', address);
+  });
   window.bumpshow = page;
 
   // The rate of the default configuration: the worklet then plays the

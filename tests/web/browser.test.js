@@ -11,7 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const puppeteer = require('puppeteer-core');
-const { site, runDir, nativeCheck, nativeComplaint, kGpuFlags } = require('./machine');
+const { site, runDir, nativeCheck, nativeComplaint, nativeCrt, kGpuFlags } = require('./machine');
 const { serveFolder } = require('./serve');
 
 const serve = (prefix) => serveFolder(site, prefix);
@@ -425,6 +425,58 @@ test('the machine refreshes at 70 Hz of the sound heard, not at the animation fr
   // With display pacing every refresh waits for an animation frame.
   assert.ok(display.refreshes < display.frames + 1,
     `${display.refreshes} refreshes, ${display.frames} animation frames a second`);
+});
+
+test('WebGL2 draws crt as the native programs draw the monitor', async (t) => {
+  const { page } = await open('');
+  await state(page, ['ready']);
+  // A part's frame at a size of each of the look's tiers: one beam a row,
+  // text's faded lines, 400 lines.
+  const cases = [['light', 300, 960, 720], ['credits', 26, 1440, 1080], ['plasma', 100, 1600, 1200]];
+  for (const [part, frame, width, height] of cases) {
+    await t.test(`${part} at ${width}x${height}`, async (st) => {
+      const native = nativeCrt(part, frame, width, height);
+      if (!native) return st.skip('ffmpeg is not installed');
+      await page.setViewport({ width: width + 16, height: height + 16, deviceScaleFactor: 1 });
+      const drawn = await page.evaluate(async (rgba64, w, h, width, height) => {
+        const rgba = Uint8Array.from(atob(rgba64), (c) => c.charCodeAt(0));
+        const canvas = document.createElement('canvas');
+        canvas.style.cssText = `position: fixed; left: 0; top: 0; width: ${width}px; height: ${height}px`;
+        document.body.append(canvas);
+        const screen = new BumpshowScreen(canvas, { scaling: 'crt' });
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        screen.put(rgba, w, h, 0, h);
+        // Read in the task that draws, before the browser shows and drops
+        // WebGL's picture.
+        screen.redraw();
+        const copy = document.createElement('canvas');
+        copy.width = canvas.width;
+        copy.height = canvas.height;
+        const context = copy.getContext('2d');
+        context.drawImage(canvas, 0, 0);
+        canvas.remove();
+        const data = context.getImageData(0, 0, copy.width, copy.height).data;
+        let text = '';
+        for (let i = 0; i < data.length; i += 4) text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+        return { name: screen.renderer.name, size: [copy.width, copy.height], rgb: btoa(text) };
+      }, native.rgba.toString('base64'), native.width, native.height, width, height);
+      assert.strictEqual(drawn.name, 'webgl2');
+      assert.deepStrictEqual(drawn.size, [width, height]);
+      const rgb = Buffer.from(drawn.rgb, 'base64');
+      assert.strictEqual(rgb.length, native.look.length);
+      let sum = 0, most = 0;
+      for (let i = 0; i < rgb.length; ++i) {
+        const d = Math.abs(rgb[i] - native.look[i]);
+        sum += d;
+        most = Math.max(most, d);
+      }
+      const mean = sum / rgb.length;
+      const said = `by up to ${most}, ${mean.toFixed(3)} on average`;
+      st.diagnostic(said);
+      assert.ok(mean <= 2 && most <= 16, said);
+    });
+  }
+  await page.done();
 });
 
 test('WebGL2 draws the pixels of the 2D canvas, sharp and pixel-perfect', async (t) => {

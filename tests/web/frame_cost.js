@@ -1,5 +1,5 @@
 // The main thread's time an animation frame while the page plays at
-// 1920x1080, for each renderer: Chromium's count of the main thread's task
+// 1920x1080, for each renderer and WebGL2's sharp and crt: Chromium's count of the main thread's task
 // time over 8 s of play, from 1 s into the show, divided by the animation
 // frames in that time; of it, the machine's own (its wasm between waits)
 // and the renderer's (uploads and draws). Prints one line a renderer, with
@@ -13,11 +13,11 @@ const { serveFolder } = require('./serve');
 
 const kSeconds = 8;
 
-async function measure(browser, base, renderer) {
+async function measure(browser, base, renderer, scaling) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 1920, height: 1080 });
-  await page.goto(`${base}?renderer=${renderer}`);
+  await page.goto(`${base}?renderer=${renderer}&scaling=${scaling}`);
   await page.waitForFunction(() => window.bumpshow.state === 'ready', { timeout: 60000 });
   await page.click('#start');
   await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.presented > 60,
@@ -71,11 +71,11 @@ async function measure(browser, base, renderer) {
   const args = ['--headless', ...kGpuFlags];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
-  for (const renderer of ['webgl2', '2d']) {
+  for (const [renderer, scaling] of [['webgl2', 'sharp'], ['webgl2', 'crt'], ['2d', 'sharp']]) {
     const load = os.loadavg()[0].toFixed(1);
-    const r = await measure(browser, server.base, renderer);
+    const r = await measure(browser, server.base, renderer, scaling);
     const each = (ms) => (ms / r.frames).toFixed(2);
-    console.log(`${renderer} (${r.described}): ${r.ms.toFixed(2)} ms of the main thread an ` +
+    console.log(`${renderer} ${scaling} (${r.described}): ${r.ms.toFixed(2)} ms of the main thread an ` +
       `animation frame (the machine ${each(r.machine)}, drawing ${each(r.drawing)}) over ` +
       `${kSeconds} s: ${r.frames} animation frames, ${r.pictures} pictures; load ${load} on ` +
       `${os.cpus().length} cores`);

@@ -68,6 +68,33 @@ function wavData(file) {
   throw new Error('no data chunk in the WAV');
 }
 
+// The native capture's frame of a part as the screen holds it (RGBA, the
+// picture's size) and as its video shows it with --scaling crt at width x
+// height (RGB): the look the page's crt scaling draws. Null without ffmpeg.
+function nativeCrt(part, frame, width, height) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bumpshow-crt-'));
+  try {
+    try {
+      execFileSync('sh', ['-c', 'command -v ffmpeg'], { stdio: 'ignore' });
+    } catch (e) {
+      return null;
+    }
+    const video = path.join(dir, 'v.mkv');
+    execFileSync(capture, ['--only', part, '--frames', `${frame}-${frame}`, '--out', dir, '--video',
+      video, '--video-size', `${width}x${height}`, '--scaling', 'crt', 'default.mod'],
+    { cwd: runDir, stdio: ['ignore', 'ignore', 'pipe'] });
+    const raw = (input, format, more = []) => execFileSync('ffmpeg', ['-v', 'error', '-i', input,
+      ...more, '-f', 'rawvideo', '-pix_fmt', format, '-'], { maxBuffer: 1 << 28 });
+    const png = path.join(dir, `${String(frame).padStart(6, '0')}.png`);
+    const size = execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v', '-show_entries',
+      'stream=width,height', '-of', 'csv=p=0', png], { encoding: 'utf8' }).trim().split(',');
+    return { width: Number(size[0]), height: Number(size[1]), rgba: raw(png, 'rgba'),
+      look: raw(video, 'rgb24', ['-frames:v', '1']) };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 // The first line a native program prints on stderr for these arguments,
 // without its name: what it says of a wrong command line.
 function nativeComplaint(program, args) {
@@ -84,4 +111,6 @@ function nativeComplaint(program, args) {
 // software, as the page meets a machine's GPU.
 const kGpuFlags = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
 
-module.exports = { site, runDir, kParts, kGpuFlags, webCheck, nativeCheck, nativeComplaint };
+module.exports = {
+  site, runDir, kParts, kGpuFlags, webCheck, nativeCheck, nativeComplaint, nativeCrt,
+};

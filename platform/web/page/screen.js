@@ -56,6 +56,12 @@ class BumpshowScreen {
     this.scheduleDraw();
   }
 
+  // Draws the picture with another scaling of kScalings from now on.
+  setScaling(name) {
+    this.scaling = kScalings[name];
+    this.redraw();
+  }
+
   scheduleDraw() {
     if (this.drawPending) return;
     this.drawPending = true;
