@@ -353,15 +353,15 @@ test('Tab reaches every control in order, with a visible focus', async () => {
   const { page } = await open('');
   await state(page, ['ready']);
   const order = [];
-  for (let i = 0; i < 17; ++i) {
+  for (let i = 0; i < 18; ++i) {
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => {
       const e = document.activeElement;
       return { id: e.id || e.dataset.part || e.getAttribute('href'), outline: getComputedStyle(e).outlineStyle };
     }));
   }
-  assert.deepStrictEqual(order.map((o) => o.id), ['start', 'mute', 'volume', 'fullscreen', 'choose',
-    'spiral', 'light', 'discs', 'object', 'orbit', 'splats', 'plasma', 'cloud', 'credits',
+  assert.deepStrictEqual(order.map((o) => o.id), ['start', 'mute', 'volume', 'scaling', 'fullscreen',
+    'choose', 'spiral', 'light', 'discs', 'object', 'orbit', 'splats', 'plasma', 'cloud', 'credits',
     'https://lib.openmpt.org/libopenmpt/', 'LICENSE.txt', 'bumpshow-source.tgz']);
   assert.ok(order.every((o) => o.outline === 'solid'), JSON.stringify(order));
   await page.done();
