@@ -6,7 +6,8 @@
 // disclosure.
 //
 // Query: ?only=NAME plays one part, ?from=NAME the show from that part on,
-// ?pacing=display one refresh per animation frame, ?scaling=NAME a scaling
+// ?loop=1 plays the run again and again (the Loop button), ?pacing=display
+// one refresh per animation frame, ?scaling=NAME a scaling
 // of scalings.js, ?renderer=2d the 2D canvas instead of WebGL2, ?stats the
 // figures and every frame's checksum line (host.lines);
 // ?check=NAME&time=HH:MM:SS runs a part (or "show") on the virtual clock and
@@ -22,7 +23,8 @@
   const params = new URLSearchParams(location.search);
   const stats = params.has('stats');
   // The page's own choices, which the native programs do not have.
-  const kPageChoices = { scaling: Object.keys(kScalings), renderer: ['webgl2', '2d'] };
+  const kPageChoices = { scaling: Object.keys(kScalings), renderer: ['webgl2', '2d'],
+    loop: ['0', '1'] };
   const choice = (name) => (kPageChoices[name].includes(params.get(name)) ? params.get(name)
     : kPageChoices[name][0]);
   const screen = new BumpshowScreen($('screen'),
@@ -52,6 +54,8 @@
   let gain = null;
   let worklet = null;  // the worklet's script, fetched with the program
   let next = null;     // what to play once the current run has ended
+  let again = null;    // the current run once more, as a new start plays it
+  let escaped = false; // Esc ended the current run: no loop
 
   const setState = (state, text) => {
     page.state = state;
@@ -291,6 +295,8 @@
     const part = from !== undefined ? from : only || params.get('from') || '';
     const alone = from === undefined && only !== '';
     const run = partsOfRun(part, alone);
+    again = () => play(from);
+    escaped = false;
     let shown = run[0];
     showPanel(null);
     page.host = null;
@@ -352,6 +358,8 @@
       const start = next;
       next = null;
       start();
+    } else if (code === 0 && looping() && !escaped) {
+      again();
     } else {
       showReady();
     }
@@ -464,6 +472,11 @@
     }
   }
 
+  const looping = () => $('loop').getAttribute('aria-pressed') === 'true';
+  function setLoop(on) {
+    $('loop').setAttribute('aria-pressed', String(on));
+  }
+
   function toggleMute() {
     const muted = $('mute').getAttribute('aria-pressed') !== 'true';
     $('mute').setAttribute('aria-pressed', String(muted));
@@ -544,6 +557,8 @@
     if (playing()) page.host.setPaused('key', !page.host.pauses.has('key'));
   });
   $('mute').addEventListener('click', toggleMute);
+  $('loop').addEventListener('click', () => setLoop(!looping()));
+  setLoop(choice('loop') === '1');
   $('volume').addEventListener('input', applyVolume);
   $('fullscreen').addEventListener('click', toggleFullscreen);
   document.addEventListener('keydown', (e) => {
@@ -562,6 +577,7 @@
       // Keys go to the show, but Tab still moves between the controls and
       // a control takes its own Enter and Space.
       if (e.key === 'Tab' || (onControl && (e.key === 'Enter' || e.key === ' '))) return;
+      if (e.key === 'Escape') escaped = true;
       if (page.host.keyDown(e)) e.preventDefault();
     } else if (page.state === 'ready' && (e.key === 'Enter' || e.key === ' ') && !onControl) {
       e.preventDefault();

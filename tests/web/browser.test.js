@@ -309,6 +309,33 @@ test('a part of the list starts the show there, as native --from does', async ()
   await page.done();
 });
 
+test('with ?loop=1 the run starts again from its start after its end, until Esc', async () => {
+  const { page } = await open('?only=plasma&loop=1&stats');
+  await state(page, ['ready']);
+  assert.strictEqual(await page.$eval('#loop', (e) => e.getAttribute('aria-pressed')), 'true');
+  await page.click('#start');
+  await page.waitForFunction(() => window.bumpshow.host && window.bumpshow.host.lines.length >= 3);
+  const first = await page.evaluate(() => {
+    window.firstHost = window.bumpshow.host;
+    return window.bumpshow.host.lines;
+  });
+  // The plasma draws no random numbers: the second round's first pictures
+  // are the first round's.
+  await page.waitForFunction(() => window.bumpshow.host !== window.firstHost &&
+    window.bumpshow.host.lines.length >= 3, { timeout: 30000 });
+  const second = await page.evaluate(() => window.bumpshow.host.lines);
+  assert.deepStrictEqual(sums(second).slice(0, 3), sums(first).slice(0, 3));
+  assert.strictEqual(await page.evaluate(() => window.bumpshow.state), 'playing');
+  await page.keyboard.press('Escape');
+  await state(page, ['ended'], 10000);
+  await sleep(1000);
+  assert.strictEqual(await page.evaluate(() => window.bumpshow.state), 'ended', 'Esc ends the loop');
+  // The button turns the loop off for the next run.
+  await page.click('#loop');
+  assert.strictEqual(await page.$eval('#loop', (e) => e.getAttribute('aria-pressed')), 'false');
+  await page.done();
+});
+
 test('once visited, the page is installable and plays with the network off', async (t) => {
   const own = await serve('/offline/');
   const { page } = await open('', { base: own.base });
@@ -353,15 +380,16 @@ test('Tab reaches every control in order, with a visible focus', async () => {
   const { page } = await open('');
   await state(page, ['ready']);
   const order = [];
-  for (let i = 0; i < 18; ++i) {
+  for (let i = 0; i < 19; ++i) {
     await page.keyboard.press('Tab');
     order.push(await page.evaluate(() => {
       const e = document.activeElement;
       return { id: e.id || e.dataset.part || e.getAttribute('href'), outline: getComputedStyle(e).outlineStyle };
     }));
   }
-  assert.deepStrictEqual(order.map((o) => o.id), ['start', 'mute', 'volume', 'scaling', 'fullscreen',
-    'choose', 'spiral', 'light', 'discs', 'object', 'orbit', 'splats', 'plasma', 'cloud', 'credits',
+  assert.deepStrictEqual(order.map((o) => o.id), ['start', 'loop', 'mute', 'volume', 'scaling',
+    'fullscreen', 'choose', 'spiral', 'light', 'discs', 'object', 'orbit', 'splats', 'plasma',
+    'cloud', 'credits',
     'https://lib.openmpt.org/libopenmpt/', 'LICENSE.txt', 'bumpshow-source.tgz']);
   assert.ok(order.every((o) => o.outline === 'solid'), JSON.stringify(order));
   await page.done();
