@@ -473,8 +473,13 @@
   }
 
   const looping = () => $('loop').getAttribute('aria-pressed') === 'true';
+  // The Loop button: from the query, and kept in the address as it changes.
   function setLoop(on) {
     $('loop').setAttribute('aria-pressed', String(on));
+    const address = new URL(location.href);
+    if (on) address.searchParams.set('loop', '1');
+    else address.searchParams.delete('loop');
+    history.replaceState(null, '', address);
   }
 
   function toggleMute() {

@@ -330,9 +330,10 @@ test('with ?loop=1 the run starts again from its start after its end, until Esc'
   await state(page, ['ended'], 10000);
   await sleep(1000);
   assert.strictEqual(await page.evaluate(() => window.bumpshow.state), 'ended', 'Esc ends the loop');
-  // The button turns the loop off for the next run.
+  // The button turns the loop off for the next run, and the address says so.
   await page.click('#loop');
   assert.strictEqual(await page.$eval('#loop', (e) => e.getAttribute('aria-pressed')), 'false');
+  assert.strictEqual(await page.evaluate(() => location.search), '?only=plasma&stats=');
   await page.done();
 });
 
