@@ -7,4 +7,5 @@ include_guard(GLOBAL)
 
 add_library(bumpshow_warnings INTERFACE)
 target_compile_options(bumpshow_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow $<$<BOOL:${BUMPSHOW_WERROR}>:-Werror>)
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Wundef
+  $<$<BOOL:${BUMPSHOW_WERROR}>:-Werror>)

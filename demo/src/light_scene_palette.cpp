@@ -26,7 +26,8 @@ void StepLightPalette(LightPalette& palette) {
   }
   // Phases 1..6: raise, then lower, the offset of red, green, blue in turn.
   const int channel = (palette.phase - 1) / 2;
-  palette.offset[channel] += palette.phase % 2 == 1 ? 1 : -1;
+  palette.offset[channel] =
+      static_cast<std::int8_t>(palette.offset[channel] + (palette.phase % 2 == 1 ? 1 : -1));
   if (++palette.phase_counter == kPhaseFrames) {
     palette.phase = palette.phase == kPhases ? 1 : palette.phase + 1;
     palette.phase_counter = 0;

@@ -286,7 +286,9 @@ TEST_F(CaptureTest, VideoShowsEachChosenFrameUntilTheNextWithTheSound) {
     else
       runs.emplace_back(picture, count);
   };
-  const auto refresh = [&](std::size_t i) { return std::llround(m.ms[i] * 70 / 1000.0); };
+  const auto refresh = [&](std::size_t i) {
+    return std::llround(static_cast<double>(m.ms[i]) * 70 / 1000.0);
+  };
   Runs expected, shown;
   for (std::size_t i = kFirst - 1; i < kLast; ++i)
     add(expected, look[i - (kFirst - 1)], refresh(i + 1) - refresh(i));
@@ -412,7 +414,9 @@ TEST_F(SlowCaptureTest, LosslessVideoIsThePngsEnlargedExactly) {
     ASSERT_EQ(decoded.out.size(), count * frame_bytes);
     // Video frame i shows the last frame begun by the first's refresh + i.
     const Manifest m = ReadManifest(dir_ / "cap" / "frames.tsv");
-    const auto refresh = [&](int frame) { return std::llround(m.ms.at(frame - 1) * 70 / 1000.0); };
+    const auto refresh = [&](int frame) {
+      return std::llround(static_cast<double>(m.ms.at(frame - 1)) * 70 / 1000.0);
+    };
     std::set<int> shown;
     for (std::size_t i = 0; i < count; ++i) {
       const long at = refresh(c.first) + static_cast<long>(i);
@@ -565,7 +569,9 @@ TEST_F(CaptureTest, GifHoldsEachPictureWithItsOwnPalette) {
   // first + i * 70 / 50; alike pictures in a row are one GIF frame.
   const Manifest m = ReadManifest(dir_ / "cap" / "frames.tsv");
   ASSERT_GT(m.ms.size(), 13u);
-  const auto refresh = [&](std::size_t i) { return std::llround(m.ms[i] * 70 / 1000.0); };
+  const auto refresh = [&](std::size_t i) {
+    return std::llround(static_cast<double>(m.ms[i]) * 70 / 1000.0);
+  };
   std::vector<test_support::Png> pngs;
   for (int frame = 1; frame <= 12; ++frame) {
     char name[32];
@@ -760,10 +766,10 @@ TEST_F(CaptureTest, VideosHaveTheShowsChaptersAndTitle) {
       std::getline(fields, title);
       EXPECT_EQ(title, parts[i].title);
       // The video starts with the first frame, a refresh into the run.
-      EXPECT_NEAR(std::stod(begin), start / 1000.0, 1.0 / 70) << title;
+      EXPECT_NEAR(std::stod(begin), static_cast<double>(start) / 1000.0, 1.0 / 70) << title;
       start += parts[i].length_ms;
       if (i + 1 < parts.size()) {
-        EXPECT_NEAR(std::stod(end), start / 1000.0, 1.0 / 70) << title;
+        EXPECT_NEAR(std::stod(end), static_cast<double>(start) / 1000.0, 1.0 / 70) << title;
       }
     }
   }

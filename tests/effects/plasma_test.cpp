@@ -48,8 +48,11 @@ TEST(SinePlasma, LookupsWrapIn16BitsToTheTruePhase) {
     const std::int64_t exact = std::int64_t{c.factor} * c.t + std::int64_t{c.s} * c.v;
     const std::int64_t phase = ((exact % 4096) + 4096) % 4096;
     const std::uint16_t a = WaveArgument(c.factor, c.t, c.s, c.v);
-    EXPECT_NEAR(Wave(table, a), std::sin(2 * std::numbers::pi * phase / 4096), 1e-12) << exact;
-    EXPECT_NEAR(ShiftedWave(table, a), std::sin(2 * std::numbers::pi * (phase + 512) / 4096), 1e-12)
+    EXPECT_NEAR(Wave(table, a), std::sin(2 * std::numbers::pi * static_cast<double>(phase) / 4096),
+                1e-12)
+        << exact;
+    EXPECT_NEAR(ShiftedWave(table, a),
+                std::sin(2 * std::numbers::pi * static_cast<double>(phase + 512) / 4096), 1e-12)
         << exact;
   }
 }

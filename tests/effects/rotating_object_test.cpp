@@ -57,7 +57,7 @@ TEST(RotatingObject, SortPutsTheFarthestFirstAndTiesToTheHigherTriangle) {
 
 TEST(RotatingObject, FillTriangleRuns) {
   struct Case {
-    std::array<int, 6> xy;
+    std::array<std::int16_t, 6> xy;
     std::vector<std::array<int, 3>> runs;  // row, first column, end column
   };
   const Case cases[] = {

@@ -70,13 +70,13 @@ double SourceMean(const Indexed& p) {
     const Rgb c = p.palette[i];
     sum += Linear(c.r) + Linear(c.g) + Linear(c.b);
   }
-  return sum / (3.0 * p.pixels.size());
+  return sum / (3.0 * static_cast<double>(p.pixels.size()));
 }
 
 double Mean(const std::vector<std::uint8_t>& rgb) {
   double sum = 0;
   for (std::uint8_t v : rgb) sum += Linear(v);
-  return sum / rgb.size();
+  return sum / static_cast<double>(rgb.size());
 }
 
 // How strongly the rows' brightness (in linear light, over the middle half
@@ -92,14 +92,14 @@ double Repeats(const std::vector<std::uint8_t>& rgb, int width, int height, int 
     rows.push_back(sum);
   }
   double mean = 0, re = 0, im = 0;
-  for (double r : rows) mean += r / rows.size();
+  for (double r : rows) mean += r / static_cast<double>(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double phase =
         2 * std::numbers::pi * times * (height / 4 + static_cast<double>(i)) / height;
     re += (rows[i] - mean) * std::cos(phase);
     im += (rows[i] - mean) * std::sin(phase);
   }
-  return 2 * std::hypot(re, im) / rows.size() / mean;
+  return 2 * std::hypot(re, im) / static_cast<double>(rows.size()) / mean;
 }
 
 TEST(CrtLookTest, ScanlinesFollowTheOutputSize) {

@@ -54,8 +54,8 @@ TEST(DefaultModule, SoundsThroughoutWithoutClipping) {
     frames += n;
   }
   ASSERT_GE(frames, std::size_t{120} * kRate);
-  EXPECT_LT(static_cast<double>(clipped) / (2.0 * frames), 1e-4);
-  EXPECT_GT(std::sqrt(energy / (2.0 * frames)), 0.05);
+  EXPECT_LT(static_cast<double>(clipped) / (2.0 * static_cast<double>(frames)), 1e-4);
+  EXPECT_GT(std::sqrt(energy / (2.0 * static_cast<double>(frames))), 0.05);
   window_energy.pop_back();  // the last one is short
   for (std::size_t w = 0; w < window_energy.size(); ++w)
     EXPECT_GT(std::sqrt(window_energy[w] / (2.0 * kWindow)), 0.02) << "quiet at " << w * 4 << " s";

@@ -132,7 +132,8 @@ TEST_P(BlurFadePageTest, BlockCentreInPlace) {
 
 TEST_P(BlurFadePageTest, ZeroAndUniformPages) {
   Page zero = Zero();
-  for (std::uint8_t fade : {0, 3, 255}) Passes(zero, 1, fade);
+  for (const std::uint8_t fade : {std::uint8_t{0}, std::uint8_t{3}, std::uint8_t{255}})
+    Passes(zero, 1, fade);
   EXPECT_EQ(zero, Zero());
 
   // Apart from a separate destination, a uniform area keeps its value at fade 0.
@@ -201,7 +202,7 @@ TEST_P(BlurFadePageTest, MatchesReferencePassAfterPass) {
   // Repeated passes smooth noise into wide flat areas and, with a fade,
   // fields of small values where the chain keeps its start for long.
   std::mt19937 rng(99);
-  for (std::uint8_t fade : {0, 1, 3}) {
+  for (const std::uint8_t fade : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{3}}) {
     Page page(kPageBytes);
     for (auto& b : page) b = static_cast<std::uint8_t>(rng());
     Page want = page;

@@ -61,7 +61,7 @@ TEST_F(PartsTest, AStartAtAPartPlaysItAndEveryLaterPart) {
       return result;
     });
     EXPECT_EQ(code, 0) << name;
-    EXPECT_NEAR(elapsed, demo::RunLengthMs(part, demo::PartRun::kToTheEnd),
+    EXPECT_NEAR(elapsed, static_cast<double>(demo::RunLengthMs(part, demo::PartRun::kToTheEnd)),
                 kRefreshMs * static_cast<double>(run.size()))
         << name;
   }

@@ -31,7 +31,8 @@ class DesktopTest : public test_support::WindowTest {
     SetVideoMode(kModeGraphics);
     std::uint8_t* pixels = GraphicsMemory();
     for (int y = 0; y < kScreenHeight; ++y)
-      for (int x = 0; x < kScreenWidth; ++x) pixels[y * kScreenWidth + x] = (x + 7 * y) & 0xFF;
+      for (int x = 0; x < kScreenWidth; ++x)
+        pixels[y * kScreenWidth + x] = static_cast<std::uint8_t>(x + 7 * y);
     Frames(1);
     return {};
   }

@@ -109,7 +109,8 @@ TEST_F(WindowTest, ShowsModeThirteenAtFourByThreeLetterboxed) {
   SetRampDac(0);
   std::uint8_t* pixels = GraphicsMemory();
   for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x) pixels[y * kScreenWidth + x] = (x + 7 * y) & 0xFF;
+    for (int x = 0; x < kScreenWidth; ++x)
+      pixels[y * kScreenWidth + x] = static_cast<std::uint8_t>(x + 7 * y);
 
   // The pixels that differ, the first few reported when told when.
   auto wrong_pixels = [&](const Screenshot& shot, const char* when) {
@@ -138,7 +139,8 @@ TEST_F(WindowTest, ShowsModeThirteenAtFourByThreeLetterboxed) {
   // A band of rows redrawn alone, then a few pixels, then every row through
   // new colours.
   for (int y = 90; y < 110; ++y)
-    for (int x = 0; x < kScreenWidth; ++x) pixels[y * kScreenWidth + x] = (3 * x + y) & 0xFF;
+    for (int x = 0; x < kScreenWidth; ++x)
+      pixels[y * kScreenWidth + x] = static_cast<std::uint8_t>(3 * x + y);
   expect_shown("rows changed");
   for (int y = 150; y < 153; ++y)
     for (int x = 101; x < 140; ++x) pixels[y * kScreenWidth + x] ^= 0x55;

@@ -27,7 +27,8 @@ Sample OneShot(const char* name, int volume, double rate, double seconds,
   for (std::size_t i = 0; i < w.size(); ++i) w[i] = wave(static_cast<double>(i) / rate);
   // A short fade-out so the end is silent.
   const std::size_t fade = std::min<std::size_t>(w.size(), 256);
-  for (std::size_t i = 0; i < fade; ++i) w[w.size() - 1 - i] *= static_cast<double>(i) / fade;
+  for (std::size_t i = 0; i < fade; ++i)
+    w[w.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
   return Sample{name, ToSampleData(w), volume, 0, 0};
 }
 

@@ -81,7 +81,8 @@ std::vector<std::uint8_t> WriteModule(const Module& module) {
   out.push_back(static_cast<std::uint8_t>(module.order.size()));
   out.push_back(127);
   for (int i = 0; i < kMaxOrders; ++i)
-    out.push_back(i < static_cast<int>(module.order.size()) ? module.order[i] : 0);
+    out.push_back(
+        static_cast<std::uint8_t>(i < static_cast<int>(module.order.size()) ? module.order[i] : 0));
   for (char c : std::string("M.K.")) out.push_back(static_cast<std::uint8_t>(c));
 
   for (const Pattern& pattern : module.patterns)
