@@ -287,7 +287,7 @@ TEST_F(CaptureTest, VideoShowsEachChosenFrameUntilTheNextWithTheSound) {
       runs.emplace_back(picture, count);
   };
   const auto refresh = [&](std::size_t i) {
-    return std::llround(static_cast<double>(m.ms[i]) * 70 / 1000.0);
+    return std::lround(static_cast<double>(m.ms[i]) * 70 / 1000.0);
   };
   Runs expected, shown;
   for (std::size_t i = kFirst - 1; i < kLast; ++i)
@@ -415,7 +415,7 @@ TEST_F(SlowCaptureTest, LosslessVideoIsThePngsEnlargedExactly) {
     // Video frame i shows the last frame begun by the first's refresh + i.
     const Manifest m = ReadManifest(dir_ / "cap" / "frames.tsv");
     const auto refresh = [&](int frame) {
-      return std::llround(static_cast<double>(m.ms.at(frame - 1)) * 70 / 1000.0);
+      return std::lround(static_cast<double>(m.ms.at(frame - 1)) * 70 / 1000.0);
     };
     std::set<int> shown;
     for (std::size_t i = 0; i < count; ++i) {
@@ -570,7 +570,7 @@ TEST_F(CaptureTest, GifHoldsEachPictureWithItsOwnPalette) {
   const Manifest m = ReadManifest(dir_ / "cap" / "frames.tsv");
   ASSERT_GT(m.ms.size(), 13u);
   const auto refresh = [&](std::size_t i) {
-    return std::llround(static_cast<double>(m.ms[i]) * 70 / 1000.0);
+    return std::lround(static_cast<double>(m.ms[i]) * 70 / 1000.0);
   };
   std::vector<test_support::Png> pngs;
   for (int frame = 1; frame <= 12; ++frame) {

@@ -99,7 +99,7 @@ TEST_F(WindowsHostTest, UserFolderIsInAppDataAndDataIsBesideTheProgram) {
 
 TEST_F(WindowsHostTest, LeftoversOfGoneProcessesGoAndOwnOnesStay) {
   const fs::path out = dir_ / "show.wav";
-  const fs::path gone = machine::TemporaryName(out, test_support::GonePid(), 0);
+  const fs::path gone = machine::TemporaryName(out, static_cast<long>(test_support::GonePid()), 0);
   const fs::path own = machine::TemporaryName(out, static_cast<long>(GetCurrentProcessId()), 0);
   test_support::WriteBytes(gone, {1});
   test_support::WriteBytes(own, {2});
