@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<machine::Frontend> frontend;
 #if BUMPSHOW_TERMINAL
-  if (machine::host::IsTerminal(0) && machine::host::IsTerminal(1))
+  if (machine::host::IsTerminal(machine::host::kStandardInput) &&
+      machine::host::IsTerminal(machine::host::kStandardOutput))
     frontend = machine::MakeTerminalFrontend();
 #endif
   if (frontend == nullptr) {

@@ -1,6 +1,4 @@
 // bumpshow-capture: BUMPSHOW on the headless recorder machine.
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +96,7 @@ int main(int argc, char** argv) {
   }
   const std::shared_ptr<machine::Recording> result = recorder->recording();
   std::optional<capture::ProgressLine> progress;
-  if (machine::host::IsTerminal(STDERR_FILENO)) {
+  if (machine::host::IsTerminal(machine::host::kStandardError)) {
     const bool whole =
         options.first_frame == 1 && options.last_frame == std::numeric_limits<std::int64_t>::max();
     progress.emplace(stderr, demo::RunLengthMs(first_part, run), whole);

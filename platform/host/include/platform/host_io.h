@@ -50,6 +50,10 @@ std::filesystem::path ExecutablePath();
 std::filesystem::path UserConfigFolder();
 // The file that swallows what is written to it.
 extern const char kNullDevice[];
+// The standard descriptors, for IsTerminal.
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
 bool IsTerminal(int fd);
 
 // The local time of day of t.
