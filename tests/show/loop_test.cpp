@@ -41,8 +41,8 @@ TEST(ShowLoopTest, APartPlaysAgainFromItsStartAndSoDoesTheMusic) {
 
   // The sine plasma draws no random numbers: its rounds are alike.
   const demo::Part* plasma = demo::FindPart("plasma");
-  const auto round =
-      static_cast<std::size_t>(std::llround(plasma->length_ms * machine::kRefreshHz / 1000.0));
+  const auto round = static_cast<std::size_t>(
+      std::llround(static_cast<double>(plasma->length_ms) * machine::kRefreshHz / 1000.0));
   std::vector<std::uint32_t> screens;
   std::vector<std::uint8_t> sound;
   auto probe = std::make_unique<test_support::ProbeFrontend>();
