@@ -44,7 +44,7 @@ Indexed Scene() {
     for (int x = 0; x < 320; ++x) {
       const bool box = x >= 200 && x < 260 && y >= 40 && y < 90;
       scene.pixels[static_cast<std::size_t>(y) * 320 + x] =
-          box ? 255 : static_cast<std::uint8_t>((x * 3 + y * 5) % 256 / 2 + (y / 50) * 32);
+          static_cast<std::uint8_t>(box ? 255 : (x * 3 + y * 5) % 256 / 2 + (y / 50) * 32);
     }
   return scene;
 }
