@@ -10,6 +10,7 @@
 #include <bit>
 #include <string_view>
 
+#include "audio_thread.h"
 #include "platform/messages.h"
 
 namespace machine {
@@ -64,7 +65,12 @@ std::vector<std::string> HostAudio::DeviceNames() {
 HostAudio::~HostAudio() { Close(); }
 
 void HostAudio::Callback(void* self, std::uint8_t* stream, int length) {
-  static_cast<HostAudio*>(self)->source_({stream, static_cast<std::size_t>(length)});
+  auto& audio = *static_cast<HostAudio*>(self);
+  if (!audio.thread_raised_) {
+    RaiseAudioThreadPriority();
+    audio.thread_raised_ = true;
+  }
+  audio.source_({stream, static_cast<std::size_t>(length)});
 }
 
 bool HostAudio::OpenDevice(const AudioFormat& format, const char* name) {
@@ -75,6 +81,7 @@ bool HostAudio::OpenDevice(const AudioFormat& format, const char* name) {
   want.samples = static_cast<Uint16>(BufferFrames(format.rate));
   want.callback = &HostAudio::Callback;
   want.userdata = this;
+  thread_raised_ = false;  // a new audio thread
   // No allowed changes: SDL converts to whatever the device needs.
   device_ = SDL_OpenAudioDevice(name, 0, &want, nullptr, 0);
   return device_ != 0;

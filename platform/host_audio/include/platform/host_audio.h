@@ -57,6 +57,7 @@ class HostAudio {
   std::uint32_t device_ = 0;  // SDL_AudioDeviceID
   bool subsystem_ = false;
   bool dummy_ = false;
+  bool thread_raised_ = false;  // the audio thread's own, once it runs
   bool paused_ = false;
 };
 
