@@ -122,6 +122,9 @@ struct CrtLook::Tables {
 // Rows of output components have a vector's room past their end.
 constexpr int kRowSlack = 16;
 
+// Four floats: a pixel's red, green, blue and a spare.
+typedef float Four __attribute__((vector_size(16)));
+
 struct CrtLook::Frame {
   std::array<float, 256 * 4> colours{};  // the palette in linear light
   std::vector<float> line;               // a source row, 4 floats a pixel, padded
@@ -161,6 +164,7 @@ CrtLook::CrtLook(int source_width, int source_height, int width, int height)
       t.weights.push_back(static_cast<float>(Phi((at - i) / sigma) - Phi((at - i - 1) / sigma)));
     }
   }
+  t.weights.resize(t.weights.size() + crt::kWeightSlack);
   // Down: each beam's light over the output pixel's height, a blend of the
   // beam at black and at full brightness by its value; where the gaps fade,
   // partly a box as tall as the beam's pitch.
@@ -230,7 +234,7 @@ CrtLook::CrtLook(int source_width, int source_height, int width, int height)
 
   Frame& f = *frame_;
   const std::size_t row = static_cast<std::size_t>(width) * 3 + kRowSlack;
-  f.line.assign(static_cast<std::size_t>(source_width + 2 * t.pad) * 4, 0.0f);
+  f.line.assign(static_cast<std::size_t>(source_width + 2 * t.pad + crt::kLineSlack) * 4, 0.0f);
   for (auto& across : f.across) across.resize(row);
   f.zeros.assign(row, 0.0f);
   for (auto& glow : f.glow) glow.resize(row);
@@ -280,11 +284,13 @@ void CrtLook::Draw(const CrtPicture& picture, std::uint8_t* out, std::ptrdiff_t 
     float* line = f.line.data() + static_cast<std::size_t>(t.pad) * 4;
     const std::uint8_t* in =
         picture.pixels + static_cast<std::size_t>(y) * source_width_ * (indexed ? 1 : 3);
+    const int n = source_width_;
     if (indexed) {
-      for (int x = 0; x < source_width_; ++x)
-        std::memcpy(line + x * 4, &f.colours[std::size_t{in[x]} * 4], 4 * sizeof(float));
+      const float* colours = f.colours.data();
+      for (int x = 0; x < n; ++x)
+        std::memcpy(line + x * 4, colours + std::size_t{in[x]} * 4, 4 * sizeof(float));
     } else {
-      for (int x = 0; x < source_width_; ++x, in += 3) {
+      for (int x = 0; x < n; ++x, in += 3) {
         line[x * 4] = linear[in[0]];
         line[x * 4 + 1] = linear[in[1]];
         line[x * 4 + 2] = linear[in[2]];
@@ -303,18 +309,20 @@ void CrtLook::Draw(const CrtPicture& picture, std::uint8_t* out, std::ptrdiff_t 
   for (int gy = 0; gy < t.grid_height; ++gy) {
     float* cells = cell_row(f.grid, gy);
     for (int gx = 0; gx < t.grid_width; ++gx) {
-      float sum[4] = {0, 0, 0, 0};
+      Four sum = {0, 0, 0, 0};
       const int x0 = gx * t.cell_x, x1 = std::min(source_width_, x0 + t.cell_x);
       for (int y = gy * t.cell_y; y < std::min(source_height_, (gy + 1) * t.cell_y); ++y) {
         const std::uint8_t* in =
             picture.pixels + static_cast<std::size_t>(y) * source_width_ * (indexed ? 1 : 3);
-        for (int x = x0; x < x1; ++x) {
-          if (indexed) {
-            const float* colour = &f.colours[std::size_t{in[x]} * 4];
-            for (int c = 0; c < 4; ++c) sum[c] += colour[c];
-          } else {
-            for (int c = 0; c < 3; ++c) sum[c] += linear[in[x * 3 + c]];
+        if (indexed) {
+          for (int x = x0; x < x1; ++x) {
+            Four colour;
+            std::memcpy(&colour, &f.colours[std::size_t{in[x]} * 4], sizeof colour);
+            sum += colour;
           }
+        } else {
+          for (int x = x0; x < x1; ++x)
+            sum += Four{linear[in[x * 3]], linear[in[x * 3 + 1]], linear[in[x * 3 + 2]], 0};
         }
       }
       for (int c = 0; c < 3; ++c) cells[gx * 3 + c] = cell_weight * sum[c];
@@ -348,11 +356,15 @@ void CrtLook::Draw(const CrtPicture& picture, std::uint8_t* out, std::ptrdiff_t 
     if (cached == g) return row.data();
     cached = g;
     const float* cells = cell_row(f.grid, g) - (across_radius + 1) * 3;
+    // Four floats a column: its three and the next column's first, which
+    // that column then writes.
     for (int x = region.x0; x < region.x1; ++x) {
       const float* left = cells + t.glow_column[static_cast<std::size_t>(x)] * 3;
-      const float share = t.glow_share[static_cast<std::size_t>(x)];
-      for (int c = 0; c < 3; ++c)
-        row[static_cast<std::size_t>(x) * 3 + c] = left[c] + share * (left[c + 3] - left[c]);
+      Four here, next;
+      std::memcpy(&here, left, sizeof here);
+      std::memcpy(&next, left + 3, sizeof next);
+      const Four mixed = here + t.glow_share[static_cast<std::size_t>(x)] * (next - here);
+      std::memcpy(&row[static_cast<std::size_t>(x) * 3], &mixed, sizeof mixed);
     }
     return row.data();
   };

@@ -73,8 +73,26 @@ void AcrossTaps(const float* line, const int* first, const float* weights, int t
 
 }  // namespace
 
+namespace {
+
+#ifdef BUMPSHOW_CRT_AVX
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f");
+  return has;
+}
+#endif
+
+}  // namespace
+
 void Across(const float* line, const int* first, const float* weights, int taps, int x0, int x1,
             float* out) {
+#ifdef BUMPSHOW_CRT_AVX
+  if (HasAvx512()) x0 = AcrossAvx512(line, first, weights, taps, x0, x1, out);
+#endif
   switch (taps) {
     case 4:
       return AcrossTaps<4>(line, first, weights, taps, x0, x1, out);
@@ -84,17 +102,6 @@ void Across(const float* line, const int* first, const float* weights, int taps,
       return AcrossTaps<0>(line, first, weights, taps, x0, x1, out);
   }
 }
-
-namespace {
-
-#ifdef BUMPSHOW_CRT_AVX
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-#endif
-
-}  // namespace
 
 void Pack(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* out) {
 #ifdef BUMPSHOW_CRT_AVX
@@ -110,8 +117,7 @@ void Pack(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* o
 
 void Down(const RowTerms& terms, const RowInputs& in, int c0, int c1, std::uint8_t* out) {
 #ifdef BUMPSHOW_CRT_AVX
-  static const bool avx512 = __builtin_cpu_supports("avx512f");
-  if (avx512) return DownAvx512(terms, in, c0, c1, out);
+  if (HasAvx512()) return DownAvx512(terms, in, c0, c1, out);
   if (HasAvx2()) return DownAvx2(terms, in, c0, c1, out);
 #endif
   DownOn<Native>(terms, in, c0, c1, out);

@@ -24,6 +24,10 @@ struct RowInputs {
   const float* mask;  // null: no grille
 };
 
+// The room Across may read past the end of a line, in pixels, and of its
+// weights, in floats.
+constexpr int kLineSlack = 8, kWeightSlack = 32;
+
 // Output columns x0..x1 of a source row: line holds the row in linear light,
 // 4 floats a pixel; column x weighs `taps` pixels from first[x] on by
 // weights[x * taps + j]. Writes 3 floats a column (and one past the last).
@@ -44,10 +48,14 @@ struct Pixel32 {
 void Pack(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* out);
 
 #ifdef BUMPSHOW_CRT_AVX
-// Down and Pack on processors with AVX2, and Down with AVX-512.
+// Down and Pack on processors with AVX2, and Down and Across with AVX-512.
 void DownAvx2(const RowTerms& terms, const RowInputs& in, int c0, int c1, std::uint8_t* out);
 void PackAvx2(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* out);
 void DownAvx512(const RowTerms& terms, const RowInputs& in, int c0, int c1, std::uint8_t* out);
+// Across from x0 on while the columns' taps fit its vectors; returns the
+// first column it left.
+int AcrossAvx512(const float* line, const int* first, const float* weights, int taps, int x0,
+                 int x1, float* out);
 #endif
 
 }  // namespace machine::crt
