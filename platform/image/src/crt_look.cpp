@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 #include "crt_rows.h"
 
@@ -101,6 +102,9 @@ struct CrtLook::Tables {
   int pad = 0;
   std::vector<int> first;
   std::vector<float> weights;
+  // The weights for four columns at once where they repeat (crt::Spread).
+  int period = 0;
+  std::vector<float> quads;
   // Down: each output row's nearest beam and its terms.
   std::vector<crt::RowTerms> rows;
   std::vector<int> beam_row;  // the source row each beam shows
@@ -119,6 +123,8 @@ struct CrtLook::Tables {
   int reach_x = 0, reach_y = 0;
 };
 
+// The most floats of the spread's quads: kept in the first level's cache.
+constexpr int kMostQuadFloats = 4096;
 // Rows of output components have a vector's room past their end.
 constexpr int kRowSlack = 16;
 
@@ -163,6 +169,22 @@ CrtLook::CrtLook(int source_width, int source_height, int width, int height)
       const int i = first + j;
       t.weights.push_back(static_cast<float>(Phi((at - i) / sigma) - Phi((at - i - 1) / sigma)));
     }
+  }
+  // Where the columns' weights repeat exactly every period columns, and the
+  // period's quads are few, the quads.
+  const int period = width / std::gcd(width, source_width);
+  auto repeats = [&] {
+    for (std::size_t i = static_cast<std::size_t>(period) * t.taps; i < t.weights.size(); ++i)
+      if (t.weights[i] != t.weights[i - static_cast<std::size_t>(period) * t.taps]) return false;
+    return true;
+  };
+  if (period * t.taps * 16 <= kMostQuadFloats && repeats()) {
+    t.period = period;
+    for (int p = 0; p < period; ++p)
+      for (int j = 0; j < t.taps; ++j)
+        for (int q = 0; q < 4; ++q)
+          t.quads.insert(t.quads.end(), 4,
+                         t.weights[static_cast<std::size_t>((p + q) % period * t.taps + j)]);
   }
   t.weights.resize(t.weights.size() + crt::kWeightSlack);
   // Down: each beam's light over the output pixel's height, a blend of the
@@ -344,8 +366,9 @@ void CrtLook::Draw(const CrtPicture& picture, std::uint8_t* out, std::ptrdiff_t 
     int& cached = f.across_row[static_cast<std::size_t>(r & 3)];
     if (cached == r) return row.data();
     cached = r;
-    crt::Across(decode(r) - static_cast<std::size_t>(t.pad) * 4, t.first.data(), t.weights.data(),
-                t.taps, region.x0, region.x1, row.data());
+    crt::Across(decode(r) - static_cast<std::size_t>(t.pad) * 4,
+                {t.first.data(), t.weights.data(), t.taps, t.period, t.quads.data()}, region.x0,
+                region.x1, row.data());
     return row.data();
   };
   // Glow grid row g at the region's columns (zeros outside the grid).

@@ -88,11 +88,13 @@ bool HasAvx512() {
 
 }  // namespace
 
-void Across(const float* line, const int* first, const float* weights, int taps, int x0, int x1,
-            float* out) {
+void Across(const float* line, const Spread& spread, int x0, int x1, float* out) {
 #ifdef BUMPSHOW_CRT_AVX
-  if (HasAvx512()) x0 = AcrossAvx512(line, first, weights, taps, x0, x1, out);
+  if (HasAvx512()) x0 = AcrossAvx512(line, spread, x0, x1, out);
 #endif
+  const int* first = spread.first;
+  const float* weights = spread.weights;
+  const int taps = spread.taps;
   switch (taps) {
     case 4:
       return AcrossTaps<4>(line, first, weights, taps, x0, x1, out);

@@ -28,11 +28,23 @@ struct RowInputs {
 // weights, in floats.
 constexpr int kLineSlack = 8, kWeightSlack = 32;
 
+// How a source row spreads across the output: column x weighs `taps`
+// pixels from first[x] on by weights[x * taps + j]. Where the weights
+// repeat every `period` columns (0: they do not, or the period is long),
+// quads holds them for the four columns from each column p of a period:
+// 16 floats a tap, tap j of column p + q (mod period) 4 times from q * 4,
+// at quads[(p * taps + j) * 16].
+struct Spread {
+  const int* first = nullptr;
+  const float* weights = nullptr;
+  int taps = 0;
+  int period = 0;
+  const float* quads = nullptr;
+};
+
 // Output columns x0..x1 of a source row: line holds the row in linear light,
-// 4 floats a pixel; column x weighs `taps` pixels from first[x] on by
-// weights[x * taps + j]. Writes 3 floats a column (and one past the last).
-void Across(const float* line, const int* first, const float* weights, int taps, int x0, int x1,
-            float* out);
+// 4 floats a pixel. Writes 3 floats a column (and one past the last).
+void Across(const float* line, const Spread& spread, int x0, int x1, float* out);
 
 // Components c0..c1 of an output row, encoded to 8 bits.
 void Down(const RowTerms& terms, const RowInputs& in, int c0, int c1, std::uint8_t* out);
@@ -54,8 +66,7 @@ void PackAvx2(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_
 void DownAvx512(const RowTerms& terms, const RowInputs& in, int c0, int c1, std::uint8_t* out);
 // Across from x0 on while the columns' taps fit its vectors; returns the
 // first column it left.
-int AcrossAvx512(const float* line, const int* first, const float* weights, int taps, int x0,
-                 int x1, float* out);
+int AcrossAvx512(const float* line, const Spread& spread, int x0, int x1, float* out);
 #endif
 
 }  // namespace machine::crt

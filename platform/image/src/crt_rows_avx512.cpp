@@ -32,18 +32,23 @@ void DownAvx512(const RowTerms& terms, const RowInputs& in, int c0, int c1, std:
   DownOn<Avx512>(terms, in, c0, c1, out);
 }
 
-int AcrossAvx512(const float* line, const int* first, const float* weights, int taps, int x0,
-                 int x1, float* out) {
+int AcrossAvx512(const float* line, const Spread& spread, int x0, int x1, float* out) {
   // Four columns a vector, a column's pixel in each quarter: lane q * 4 + c
   // is column x + q's component c. Its taps come from the eight pixels from
-  // first[x] on, picked by a permute, and its weights from the group's.
+  // first[x] on, picked by a permute, and its weights from the quads or,
+  // without them, by a permute from the group's.
+  const int taps = spread.taps;
   if (taps > 8) return x0;
+  const int* first = spread.first;
   const __m512i lane = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
   const __m512i column = _mm512_srli_epi32(lane, 2);
   const __m512i component = _mm512_and_si512(lane, _mm512_set1_epi32(3));
   const __m512i weight_of = _mm512_mullo_epi32(column, _mm512_set1_epi32(taps));
   const __m512i triples = _mm512_set_epi32(15, 15, 15, 15, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
   const __m512i four = _mm512_set1_epi32(4), one = _mm512_set1_epi32(1);
+  const int period = spread.period;
+  int phase = period ? x0 % period : 0;
+  const int step = period ? 4 % period : 0;
   int x = x0;
   for (; x + 4 <= x1; x += 4) {
     const int base = first[x];
@@ -53,18 +58,29 @@ int AcrossAvx512(const float* line, const int* first, const float* weights, int 
     __m512i pick = _mm512_add_epi32(
         _mm512_slli_epi32(_mm512_permutexvar_epi32(column, _mm512_castsi128_si512(starts)), 2),
         component);
-    __m512i weigh = weight_of;
     const float* pixels = line + static_cast<std::ptrdiff_t>(base) * 4;
     const __m512 low = _mm512_loadu_ps(pixels), high = _mm512_loadu_ps(pixels + 16);
-    const float* w = weights + static_cast<std::ptrdiff_t>(x) * taps;
-    const __m512 w_low = _mm512_loadu_ps(w), w_high = _mm512_loadu_ps(w + 16);
     __m512 sum = _mm512_setzero_ps();
-    for (int j = 0; j < taps; ++j) {
-      const __m512 pixel = _mm512_permutex2var_ps(low, pick, high);
-      const __m512 weight = _mm512_permutex2var_ps(w_low, weigh, w_high);
-      sum = _mm512_add_ps(sum, _mm512_mul_ps(weight, pixel));
-      pick = _mm512_add_epi32(pick, four);
-      weigh = _mm512_add_epi32(weigh, one);
+    if (period) {
+      const float* quad = spread.quads + static_cast<std::ptrdiff_t>(phase) * taps * 16;
+      for (int j = 0; j < taps; ++j) {
+        const __m512 pixel = _mm512_permutex2var_ps(low, pick, high);
+        sum = _mm512_add_ps(sum, _mm512_mul_ps(_mm512_loadu_ps(quad + j * 16), pixel));
+        pick = _mm512_add_epi32(pick, four);
+      }
+      phase += step;
+      if (phase >= period) phase -= period;
+    } else {
+      const float* w = spread.weights + static_cast<std::ptrdiff_t>(x) * taps;
+      const __m512 w_low = _mm512_loadu_ps(w), w_high = _mm512_loadu_ps(w + 16);
+      __m512i weigh = weight_of;
+      for (int j = 0; j < taps; ++j) {
+        const __m512 pixel = _mm512_permutex2var_ps(low, pick, high);
+        const __m512 weight = _mm512_permutex2var_ps(w_low, weigh, w_high);
+        sum = _mm512_add_ps(sum, _mm512_mul_ps(weight, pixel));
+        pick = _mm512_add_epi32(pick, four);
+        weigh = _mm512_add_epi32(weigh, one);
+      }
     }
     _mm512_mask_storeu_ps(out + static_cast<std::ptrdiff_t>(x) * 3, 0x0FFF,
                           _mm512_permutexvar_ps(triples, sum));
