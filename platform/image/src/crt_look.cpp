@@ -62,16 +62,9 @@ std::vector<float> Kernel(double sigma) {
 
 int Radius(const std::vector<float>& kernel) { return static_cast<int>(kernel.size() / 2); }
 
-// out[i] = sum of kernel[k] * in[i + (k - radius) * step] for i in 0..n.
 void Convolve(const float* in, std::ptrdiff_t step, const std::vector<float>& kernel, int n,
               float* out) {
-  const int radius = Radius(kernel);
-  for (int i = 0; i < n; ++i) out[i] = 0;
-  for (int k = 0; k <= 2 * radius; ++k) {
-    const float w = kernel[static_cast<std::size_t>(k)];
-    const float* from = in + (k - radius) * step;
-    for (int i = 0; i < n; ++i) out[i] += w * from[i];
-  }
+  crt::Blur(in, step, kernel.data(), Radius(kernel), n, out);
 }
 
 const std::array<float, 256>& LinearTable() {

@@ -81,7 +81,7 @@ bool HasAvx2() {
   return has;
 }
 bool HasAvx512() {
-  static const bool has = __builtin_cpu_supports("avx512f");
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   return has;
 }
 #endif
@@ -107,6 +107,7 @@ void Across(const float* line, const Spread& spread, int x0, int x1, float* out)
 
 void Pack(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* out) {
 #ifdef BUMPSHOW_CRT_AVX
+  if (HasAvx512()) return PackAvx512(rgb, n, layout, out);
   if (HasAvx2()) return PackAvx2(rgb, n, layout, out);
 #endif
   for (int x = 0; x < n; ++x, rgb += 3, out += 4) {
@@ -114,6 +115,20 @@ void Pack(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* o
     out[layout.green] = rgb[1];
     out[layout.blue] = rgb[2];
     if (layout.fourth >= 0) out[layout.fourth] = layout.fourth_value;
+  }
+}
+
+void Blur(const float* in, std::ptrdiff_t step, const float* kernel, int radius, int n,
+          float* out) {
+  int i0 = 0;
+#ifdef BUMPSHOW_CRT_AVX
+  if (HasAvx512()) i0 = BlurAvx512(in, step, kernel, radius, n, out);
+#endif
+  for (int i = i0; i < n; ++i) out[i] = 0;
+  for (int k = 0; k <= 2 * radius; ++k) {
+    const float w = kernel[k];
+    const float* from = in + (k - radius) * step;
+    for (int i = i0; i < n; ++i) out[i] += w * from[i];
   }
 }
 

@@ -49,6 +49,10 @@ void Across(const float* line, const Spread& spread, int x0, int x1, float* out)
 // Components c0..c1 of an output row, encoded to 8 bits.
 void Down(const RowTerms& terms, const RowInputs& in, int c0, int c1, std::uint8_t* out);
 
+// out[i] = the sum of kernel[k] * in[i + (k - radius) * step] over k, in
+// that order, for i in 0..n.
+void Blur(const float* in, std::ptrdiff_t step, const float* kernel, int radius, int n, float* out);
+
 // Where Pack puts a pixel's red, green and blue bytes, and a fourth byte
 // (offset -1: none) of its own value.
 struct Pixel32 {
@@ -60,13 +64,18 @@ struct Pixel32 {
 void Pack(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* out);
 
 #ifdef BUMPSHOW_CRT_AVX
-// Down and Pack on processors with AVX2, and Down and Across with AVX-512.
+// Down and Pack on processors with AVX2, and Down, Across, Pack and Blur
+// with AVX-512 (F and BW).
 void DownAvx2(const RowTerms& terms, const RowInputs& in, int c0, int c1, std::uint8_t* out);
 void PackAvx2(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* out);
 void DownAvx512(const RowTerms& terms, const RowInputs& in, int c0, int c1, std::uint8_t* out);
 // Across from x0 on while the columns' taps fit its vectors; returns the
 // first column it left.
 int AcrossAvx512(const float* line, const Spread& spread, int x0, int x1, float* out);
+void PackAvx512(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* out);
+// Blur from 0 on in vectors; returns the first i it left.
+int BlurAvx512(const float* in, std::ptrdiff_t step, const float* kernel, int radius, int n,
+               float* out);
 #endif
 
 }  // namespace machine::crt

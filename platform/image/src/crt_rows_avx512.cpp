@@ -1,5 +1,5 @@
-// crt::Down and crt::Across in AVX-512: this file alone is built for it, and only runs
-// where the processor has it.
+// crt::Down, crt::Across, crt::Pack and crt::Blur in AVX-512 (F and BW): this file alone is built
+// for it, and only runs where the processor has it.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -86,6 +86,53 @@ int AcrossAvx512(const float* line, const Spread& spread, int x0, int x1, float*
                           _mm512_permutexvar_ps(triples, sum));
   }
   return x;
+}
+
+void PackAvx512(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* out) {
+  // Sixteen pixels a vector: each quarter takes four triples (twelve bytes)
+  // and shuffles them to their offsets, the fourth byte from a constant.
+  alignas(64) std::uint8_t order[64], fourth[64] = {};
+  for (int k = 0; k < 16; ++k) {
+    const int lane = k / 4 * 16, at = k % 4;
+    for (int b = 0; b < 4; ++b) order[k * 4 + b] = 0x80;
+    order[k * 4 + layout.red] = static_cast<std::uint8_t>(lane + at * 3);
+    order[k * 4 + layout.green] = static_cast<std::uint8_t>(lane + at * 3 + 1);
+    order[k * 4 + layout.blue] = static_cast<std::uint8_t>(lane + at * 3 + 2);
+    if (layout.fourth >= 0) fourth[k * 4 + layout.fourth] = layout.fourth_value;
+  }
+  // The shuffle picks within each quarter: its indices are the quarter's own.
+  for (int i = 0; i < 64; ++i)
+    if (order[i] != 0x80) order[i] = static_cast<std::uint8_t>(order[i] % 16);
+  const __m512i shuffle = _mm512_load_si512(order);
+  const __m512i constant = _mm512_load_si512(fourth);
+  const __m512i spread = _mm512_set_epi32(0, 11, 10, 9, 0, 8, 7, 6, 0, 5, 4, 3, 0, 2, 1, 0);
+  int x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m512i triples = _mm512_maskz_loadu_epi8(0xFFFFFFFFFFFFull, rgb + x * 3);
+    _mm512_storeu_si512(
+        out + x * 4,
+        _mm512_or_si512(_mm512_shuffle_epi8(_mm512_permutexvar_epi32(spread, triples), shuffle),
+                        constant));
+  }
+  for (; x < n; ++x) {
+    out[x * 4 + layout.red] = rgb[x * 3];
+    out[x * 4 + layout.green] = rgb[x * 3 + 1];
+    out[x * 4 + layout.blue] = rgb[x * 3 + 2];
+    if (layout.fourth >= 0) out[x * 4 + layout.fourth] = layout.fourth_value;
+  }
+}
+
+int BlurAvx512(const float* in, std::ptrdiff_t step, const float* kernel, int radius, int n,
+               float* out) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m512 sum = _mm512_setzero_ps();
+    for (int k = 0; k <= 2 * radius; ++k)
+      sum = _mm512_add_ps(sum, _mm512_mul_ps(_mm512_set1_ps(kernel[k]),
+                                             _mm512_loadu_ps(in + (k - radius) * step + i)));
+    _mm512_storeu_ps(out + i, sum);
+  }
+  return i;
 }
 
 }  // namespace machine::crt
