@@ -371,17 +371,8 @@ void CrtLook::Draw(const CrtPicture& picture, std::uint8_t* out, std::ptrdiff_t 
     int& cached = f.glow_row[static_cast<std::size_t>(g & 1)];
     if (cached == g) return row.data();
     cached = g;
-    const float* cells = cell_row(f.grid, g) - (across_radius + 1) * 3;
-    // Four floats a column: its three and the next column's first, which
-    // that column then writes.
-    for (int x = region.x0; x < region.x1; ++x) {
-      const float* left = cells + t.glow_column[static_cast<std::size_t>(x)] * 3;
-      Four here, next;
-      std::memcpy(&here, left, sizeof here);
-      std::memcpy(&next, left + 3, sizeof next);
-      const Four mixed = here + t.glow_share[static_cast<std::size_t>(x)] * (next - here);
-      std::memcpy(&row[static_cast<std::size_t>(x) * 3], &mixed, sizeof mixed);
-    }
+    crt::Mix(cell_row(f.grid, g) - (across_radius + 1) * 3, t.glow_column.data(),
+             t.glow_share.data(), region.x0, region.x1, row.data());
     return row.data();
   };
 

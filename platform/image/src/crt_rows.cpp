@@ -118,6 +118,22 @@ void Pack(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* o
   }
 }
 
+void Mix(const float* cells, const int* column, const float* share, int x0, int x1, float* out) {
+#ifdef BUMPSHOW_CRT_AVX
+  if (HasAvx512()) x0 = MixAvx512(cells, column, share, x0, x1, out);
+#endif
+  // Four floats a column: its three and the next column's first, which that
+  // column then writes.
+  for (int x = x0; x < x1; ++x) {
+    const float* left = cells + column[x] * 3;
+    Four here, next;
+    std::memcpy(&here, left, sizeof here);
+    std::memcpy(&next, left + 3, sizeof next);
+    const Four mixed = here + share[x] * (next - here);
+    std::memcpy(out + static_cast<std::ptrdiff_t>(x) * 3, &mixed, sizeof mixed);
+  }
+}
+
 void Blur(const float* in, std::ptrdiff_t step, const float* kernel, int radius, int n,
           float* out) {
   int i0 = 0;

@@ -53,6 +53,11 @@ void Down(const RowTerms& terms, const RowInputs& in, int c0, int c1, std::uint8
 // that order, for i in 0..n.
 void Blur(const float* in, std::ptrdiff_t step, const float* kernel, int radius, int n, float* out);
 
+// Output columns x0..x1 of a row of cells (3 floats each): column x mixes
+// cell column[x] with the next by share[x]. Writes 3 floats a column (and
+// one past the last).
+void Mix(const float* cells, const int* column, const float* share, int x0, int x1, float* out);
+
 // Where Pack puts a pixel's red, green and blue bytes, and a fourth byte
 // (offset -1: none) of its own value.
 struct Pixel32 {
@@ -64,8 +69,8 @@ struct Pixel32 {
 void Pack(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* out);
 
 #ifdef BUMPSHOW_CRT_AVX
-// Down and Pack on processors with AVX2, and Down, Across, Pack and Blur
-// with AVX-512 (F and BW).
+// Down and Pack on processors with AVX2, and all but Down also with
+// AVX-512 (F and BW).
 void DownAvx2(const RowTerms& terms, const RowInputs& in, int c0, int c1, std::uint8_t* out);
 void PackAvx2(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* out);
 void DownAvx512(const RowTerms& terms, const RowInputs& in, int c0, int c1, std::uint8_t* out);
@@ -73,6 +78,10 @@ void DownAvx512(const RowTerms& terms, const RowInputs& in, int c0, int c1, std:
 // first column it left.
 int AcrossAvx512(const float* line, const Spread& spread, int x0, int x1, float* out);
 void PackAvx512(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint8_t* out);
+// Mix from x0 on while the columns' cells fit its vectors; returns the
+// first column it left.
+int MixAvx512(const float* cells, const int* column, const float* share, int x0, int x1,
+              float* out);
 // Blur from 0 on in vectors; returns the first i it left.
 int BlurAvx512(const float* in, std::ptrdiff_t step, const float* kernel, int radius, int n,
                float* out);

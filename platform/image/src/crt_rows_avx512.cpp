@@ -122,6 +122,38 @@ void PackAvx512(const std::uint8_t* rgb, int n, const Pixel32& layout, std::uint
   }
 }
 
+int MixAvx512(const float* cells, const int* column, const float* share, int x0, int x1,
+              float* out) {
+  // As Across: lane q * 4 + c is column x + q's component c, from the 32
+  // floats of cells from column[x]'s on.
+  const __m512i lane = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const __m512i quarter = _mm512_srli_epi32(lane, 2);
+  const __m512i component = _mm512_and_si512(lane, _mm512_set1_epi32(3));
+  const __m512i triples = _mm512_set_epi32(15, 15, 15, 15, 14, 13, 12, 10, 9, 8, 6, 5, 4, 2, 1, 0);
+  const __m512i three = _mm512_set1_epi32(3);
+  int x = x0;
+  for (; x + 4 <= x1; x += 4) {
+    const int base = column[x];
+    if ((column[x + 3] - base) * 3 + 7 > 31) break;
+    const __m128i starts = _mm_sub_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + x)), _mm_set1_epi32(base));
+    const __m512i from = _mm512_add_epi32(
+        _mm512_mullo_epi32(_mm512_permutexvar_epi32(quarter, _mm512_castsi128_si512(starts)),
+                           three),
+        component);
+    const float* left = cells + static_cast<std::ptrdiff_t>(base) * 3;
+    const __m512 low = _mm512_loadu_ps(left), high = _mm512_loadu_ps(left + 16);
+    const __m512 here = _mm512_permutex2var_ps(low, from, high);
+    const __m512 next = _mm512_permutex2var_ps(low, _mm512_add_epi32(from, three), high);
+    const __m512 shares =
+        _mm512_permutexvar_ps(quarter, _mm512_castps128_ps512(_mm_loadu_ps(share + x)));
+    const __m512 mixed = _mm512_add_ps(here, _mm512_mul_ps(shares, _mm512_sub_ps(next, here)));
+    _mm512_mask_storeu_ps(out + static_cast<std::ptrdiff_t>(x) * 3, 0x0FFF,
+                          _mm512_permutexvar_ps(triples, mixed));
+  }
+  return x;
+}
+
 int BlurAvx512(const float* in, std::ptrdiff_t step, const float* kernel, int radius, int n,
                float* out) {
   int i = 0;
