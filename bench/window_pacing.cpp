@@ -28,6 +28,7 @@
 #include "platform/run.h"
 #include "platform/window.h"
 #include "scaler.h"
+#include "support/frame_ends.h"
 #include "window_pacing_display.h"
 
 namespace {
@@ -49,36 +50,6 @@ void UseRenderer(int renderer) {
     unsetenv("SDL_RENDER_DRIVER");
   }
 }
-
-// The window frontend, with the time of every frame end noted.
-class FrameTimes final : public machine::Frontend {
- public:
-  explicit FrameTimes(std::vector<std::int64_t>& ends, const machine::WindowOptions& options = {})
-      : window_(machine::MakeWindowFrontend(options)), ends_(ends) {}
-  std::int64_t NowNs() override { return window_->NowNs(); }
-  std::int64_t LastRefreshNs() override { return window_->LastRefreshNs(); }
-  void WaitNextRefresh(machine::WaitCause cause) override {
-    window_->WaitNextRefresh(cause);
-    if (cause == machine::WaitCause::kFrame) ends_.push_back(window_->NowNs());
-  }
-  void WaitUntil(std::int64_t deadline_ns, machine::WaitCause cause) override {
-    window_->WaitUntil(deadline_ns, cause);
-  }
-  void WaitForKey() override { window_->WaitForKey(); }
-  machine::TimeOfDay StartTimeOfDay() override { return window_->StartTimeOfDay(); }
-  void OpenAudio(const machine::AudioFormat& format, machine::AudioSource source) override {
-    window_->OpenAudio(format, std::move(source));
-  }
-  void LockAudio() override { window_->LockAudio(); }
-  void UnlockAudio() override { window_->UnlockAudio(); }
-  void CloseAudio() override { window_->CloseAudio(); }
-  void MusicStartsNow() override { window_->MusicStartsNow(); }
-  void Finish() override { window_->Finish(); }
-
- private:
-  std::unique_ptr<machine::Frontend> window_;
-  std::vector<std::int64_t>& ends_;
-};
 
 // Frame spacing against the refresh the run kept to: the median gap.
 void Report(benchmark::State& state, const std::vector<std::int64_t>& ends, double cpu,
@@ -134,7 +105,7 @@ void BM_PacedWindow(benchmark::State& state) {
   double cpu = 0, wall = 0;
   for (auto _ : state) {
     machine::ResetMachine();
-    machine::InstallFrontend(std::make_unique<FrameTimes>(ends));
+    machine::InstallFrontend(std::make_unique<test_support::FrameEnds>(ends));
     machine::Frontend& frontend = machine::CurrentFrontend();
     machine::SetVideoMode(mode);
     machine::FrameEnd();  // opens the window
@@ -167,7 +138,7 @@ void BM_PacedShow(benchmark::State& state) {
     machine::SetHostFolders(machine::DefaultHostFolders());
     std::int64_t start = 0, end = 0;
     const double cpu_start = CpuSeconds();
-    const int code = machine::RunProgram(std::make_unique<FrameTimes>(ends), [&] {
+    const int code = machine::RunProgram(std::make_unique<test_support::FrameEnds>(ends), [&] {
       start = machine::CurrentFrontend().NowNs();
       const int result = demo::Bumpshow({"default.mod"});
       end = machine::CurrentFrontend().NowNs();
@@ -210,12 +181,13 @@ void BM_PartOnDisplay(benchmark::State& state) {
     const demo::Part* only = part < 0 ? nullptr : &demo::Parts()[static_cast<std::size_t>(part)];
     std::int64_t start = 0, end = 0;
     const double cpu_start = CpuSeconds();
-    const int code = machine::RunProgram(std::make_unique<FrameTimes>(ends, options), [&] {
-      start = machine::CurrentFrontend().NowNs();
-      const int result = demo::Bumpshow({"default.mod"}, only);
-      end = machine::CurrentFrontend().NowNs();
-      return result;
-    });
+    const int code =
+        machine::RunProgram(std::make_unique<test_support::FrameEnds>(ends, options), [&] {
+          start = machine::CurrentFrontend().NowNs();
+          const int result = demo::Bumpshow({"default.mod"}, only);
+          end = machine::CurrentFrontend().NowNs();
+          return result;
+        });
     cpu += CpuSeconds() - cpu_start;
     wall += static_cast<double>(end - start) / 1e9;
     counts = simulated_display::Read();
@@ -244,7 +216,7 @@ void BM_PausedWindow(benchmark::State& state) {
   for (auto _ : state) {
     machine::ResetMachine();
     std::vector<std::int64_t> ends;
-    machine::InstallFrontend(std::make_unique<FrameTimes>(ends));
+    machine::InstallFrontend(std::make_unique<test_support::FrameEnds>(ends));
     machine::SetVideoMode(machine::kModeGraphics);
     machine::FrameEnd();  // opens the window
     // Pauses from another thread as the Pause key does, and goes on after

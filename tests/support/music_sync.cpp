@@ -15,6 +15,7 @@
 #include "platform/frontend.h"
 #include "platform/run.h"
 #include "platform/window.h"
+#include "support/frame_ends.h"
 #include "support/probe_frontend.h"
 #include "support/pulse_audio.h"
 
@@ -26,36 +27,6 @@ std::int64_t SteadyNs() {
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-
-// The window frontend, with the host time of every frame end noted.
-class FrameEnds final : public machine::Frontend {
- public:
-  explicit FrameEnds(std::vector<std::int64_t>& ends)
-      : window_(machine::MakeWindowFrontend({})), ends_(ends) {}
-  std::int64_t NowNs() override { return window_->NowNs(); }
-  std::int64_t LastRefreshNs() override { return window_->LastRefreshNs(); }
-  void WaitNextRefresh(machine::WaitCause cause) override {
-    window_->WaitNextRefresh(cause);
-    if (cause == machine::WaitCause::kFrame) ends_.push_back(SteadyNs());
-  }
-  void WaitUntil(std::int64_t deadline_ns, machine::WaitCause cause) override {
-    window_->WaitUntil(deadline_ns, cause);
-  }
-  void WaitForKey() override { window_->WaitForKey(); }
-  machine::TimeOfDay StartTimeOfDay() override { return window_->StartTimeOfDay(); }
-  void OpenAudio(const machine::AudioFormat& format, machine::AudioSource source) override {
-    window_->OpenAudio(format, std::move(source));
-  }
-  void LockAudio() override { window_->LockAudio(); }
-  void UnlockAudio() override { window_->UnlockAudio(); }
-  void CloseAudio() override { window_->CloseAudio(); }
-  void MusicStartsNow() override { window_->MusicStartsNow(); }
-  void Finish() override { window_->Finish(); }
-
- private:
-  std::unique_ptr<machine::Frontend> window_;
-  std::vector<std::int64_t>& ends_;
-};
 
 struct Reference {
   machine::AudioFormat format{};
@@ -113,8 +84,9 @@ MusicSync MeasureMusicSync(const demo::Part* only) {
   std::vector<std::int64_t> ends;
   machine::ResetMachine();
   machine::SetHostFolders(machine::DefaultHostFolders());
-  const int code = machine::RunProgram(std::make_unique<FrameEnds>(ends),
-                                       [&] { return demo::Bumpshow({"default.mod"}, only); });
+  const int code =
+      machine::RunProgram(std::make_unique<FrameEnds>(ends, machine::WindowOptions{}, SteadyNs),
+                          [&] { return demo::Bumpshow({"default.mod"}, only); });
   machine::ResetMachine();
   // The last of the music reaches the monitor.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
