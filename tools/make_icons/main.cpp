@@ -1,7 +1,7 @@
-// make_icons RUN_DIR OUT_DIR SOURCE: the show's icon from a frame of the
+// make_icons RUN_DIR OUT_DIR SOURCE ICO: the show's icon from a frame of the
 // light scene, lit on the letter B, run from the default pictures in RUN_DIR.
-// Writes OUT_DIR/NxN/apps/bumpshow.png for the hicolor sizes and SOURCE, the
-// 64x64 pixels as a C++ array.
+// Writes OUT_DIR/NxN/apps/bumpshow.png for the hicolor sizes, SOURCE, the
+// 64x64 pixels as a C++ array, and ICO, the Windows icon of the same pictures.
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -12,6 +12,7 @@
 
 #include "demo/parts.h"
 #include "demo/show.h"
+#include "ico_file.h"
 #include "icon/bumpshow_icon.h"
 #include "icon_image.h"
 #include "platform/atomic_file.h"
@@ -34,6 +35,8 @@ constexpr int kFrame = 330;
 constexpr icon_image::Box kLetterB = {13, 44, 64, 53};
 
 constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// The sizes Windows shows (22 is the desktops' of Linux only).
+bool InWindowsIcon(int size) { return size != 22; }
 
 // Keeps the RGB picture of one frame end, then ends the program.
 class FrameGrabber : public machine::VirtualFrontend {
@@ -54,6 +57,11 @@ class FrameGrabber : public machine::VirtualFrontend {
   int frames_ = 0;
 };
 
+void WriteBytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  if (const int error = machine::WriteFileAtomically(path, bytes); error != 0)
+    throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(error));
+}
+
 void WriteSource(const fs::path& path, const icon_image::Image& icon) {
   std::ostringstream out;
   out << "// Made by make_icons.\n#include \"icon/bumpshow_icon.h\"\n\nnamespace icon {\n\n"
@@ -65,20 +73,18 @@ void WriteSource(const fs::path& path, const icon_image::Image& icon) {
   }
   out << "\n};\n\n}  // namespace icon\n";
   const std::string text = out.str();
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  if (const int error = machine::WriteFileAtomically(path, {bytes, text.size()}); error != 0)
-    throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(error));
+  WriteBytes(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   machine::SetProgramName("make_icons");
-  if (argc != 4) {
-    machine::MoreText("usage: make_icons RUN_DIR OUT_DIR SOURCE\n");
+  if (argc != 5) {
+    machine::MoreText("usage: make_icons RUN_DIR OUT_DIR SOURCE ICO\n");
     return 2;
   }
-  const fs::path run_dir = argv[1], out_dir = argv[2], source = argv[3];
+  const fs::path run_dir = argv[1], out_dir = argv[2], source = argv[3], ico = argv[4];
   machine::HostFolders folders;
   folders.data = run_dir;
   machine::SetHostFolders(folders);
@@ -91,6 +97,7 @@ int main(int argc, char** argv) {
   }
   try {
     const auto letter = icon_image::Crop(frame, machine::kScreenWidth, kLetterB);
+    std::vector<icon_image::Image> windows_pictures;
     for (const int size : kSizes) {
       const fs::path folder =
           out_dir / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
@@ -99,7 +106,9 @@ int main(int argc, char** argv) {
           size, size, machine::ScaleSharpRgb(letter.rgb, letter.width, letter.height, size, size)};
       machine::WriteRgbPng(folder / "bumpshow.png", size, size, scaled.rgb);
       if (size == icon::kSize) WriteSource(source, scaled);
+      if (InWindowsIcon(size)) windows_pictures.push_back(scaled);
     }
+    WriteBytes(ico, icon_image::IcoFile(windows_pictures));
   } catch (const std::exception& e) {
     machine::Error(e.what());
     return 1;

@@ -1,0 +1,28 @@
+# bumpshow_windows_resources(TARGET DESCRIPTION LICENCE): the program's icon,
+# its version information and its manifest, compiled into the .exe.
+set(bumpshow_windows_dir ${CMAKE_CURRENT_LIST_DIR}/../dist/windows)
+function(bumpshow_windows_resources target description licence)
+  # The program's name and file, after its OUTPUT_NAME and SUFFIX.
+  get_target_property(NAME ${target} OUTPUT_NAME)
+  if(NOT NAME)
+    set(NAME ${target})
+  endif()
+  get_target_property(suffix ${target} SUFFIX)
+  if(NOT suffix)
+    set(suffix .exe)
+  endif()
+  set(FILE_NAME ${NAME}${suffix})
+  set(DESCRIPTION ${description})
+  set(LICENCE ${licence})
+  set(ICON ${BUMPSHOW_ICO_FILE})
+  string(REPLACE "." "," VERSION_COMMAS "${PROJECT_VERSION}.0")
+  set(VERSION_QUAD "${PROJECT_VERSION}.0")
+  set(MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
+  configure_file(${bumpshow_windows_dir}/program.manifest.in ${MANIFEST} @ONLY)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  configure_file(${bumpshow_windows_dir}/resources.rc.in ${rc} @ONLY)
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${BUMPSHOW_ICO_FILE};${MANIFEST}")
+  target_sources(${target} PRIVATE ${rc})
+  # The icon is made by make_icons.
+  add_dependencies(${target} bumpshow_icon)
+endfunction()
