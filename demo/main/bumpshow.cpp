@@ -1,5 +1,6 @@
 // bumpshow MODULE: the demo in a window, its music on the host's audio output.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bumpshow_command_line.h"
@@ -15,6 +16,8 @@
 
 namespace {
 
+constexpr char kDefaultModule[] = "default.mod";
+
 // Prints the host's audio outputs, one a line.
 int ListAudioDevices() {
   const std::vector<std::string> names = machine::HostAudio::DeviceNames();
@@ -29,9 +32,15 @@ int ListAudioDevices() {
 int main(int argc, char** argv) {
   argv = machine::host::Utf8Arguments(argc, argv);
   machine::SetProgramName("bumpshow");
+  machine::UseBoxWithoutConsole(machine::ShowMessageBox);
   bumpshow::Settings settings;
-  const std::vector<std::string> arguments = bumpshow::ProgramArguments(
-      settings, machine::TakeHostOptions(bumpshow::CommandLine(settings), argc, argv));
+  std::vector<std::string> operands =
+      machine::TakeHostOptions(bumpshow::CommandLine(settings), argc, argv);
+  // Started from the desktop with no module dropped on it: the show's own.
+  if (settings.default_module.empty() && !machine::host::HasConsole())
+    settings.default_module = kDefaultModule;
+  const std::vector<std::string> arguments =
+      bumpshow::ProgramArguments(settings, std::move(operands));
   if (settings.list_audio_devices) return ListAudioDevices();
 
   machine::SetHostFolders(settings.folders);

@@ -16,6 +16,7 @@
 int main(int argc, char** argv) {
   argv = machine::host::Utf8Arguments(argc, argv);
   machine::SetProgramName("sndconf");
+  machine::UseBoxWithoutConsole(machine::ShowMessageBox);
   setup::Settings settings;
   std::vector<std::string> arguments =
       machine::TakeHostOptions(setup::CommandLine(settings), argc, argv);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "host_files.h"
@@ -79,6 +80,14 @@ fs::path UserConfigFolder() {
 }
 
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
+
+bool HasConsole() { return true; }
+
+bool WriteText(std::FILE* out, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+}
+
+bool EnableEscapeCodes(std::FILE*) { return true; }
 
 std::tm LocalTime(std::time_t t) {
   std::tm local{};

@@ -1,6 +1,6 @@
 // The host services on Windows: UTF-16 paths, binary descriptors of the C
 // runtime, the console's control events for interrupts, the console of the
-// program that started a window program.
+// program that started a window program, UTF-16 text to a console.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -60,19 +60,30 @@ struct ParentConsole {
   }
 } parent_console;
 
-}  // namespace
-
-const char kNullDevice[] = "NUL";
-const int kNoStall = 0;
-
-fs::path PathFromUtf8(std::string_view utf8) {
+std::wstring Utf16(std::string_view utf8) {
   if (utf8.empty()) return {};
   const int size =
       MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return fs::path(wide);
+  return wide;
 }
+
+// The console behind a descriptor, or null when it is a file, a pipe or
+// nothing.
+HANDLE ConsoleOf(int fd) {
+  if (fd < 0) return nullptr;
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0 ? handle : nullptr;
+}
+
+}  // namespace
+
+const char kNullDevice[] = "NUL";
+const int kNoStall = 0;
+
+fs::path PathFromUtf8(std::string_view utf8) { return fs::path(Utf16(utf8)); }
 
 std::string Utf8FromPath(const fs::path& path) {
   const std::wstring& wide = path.native();
@@ -148,11 +159,36 @@ fs::path UserConfigFolder() {
   return folder.is_absolute() ? folder / L"bumpshow" : fs::path();
 }
 
-bool IsTerminal(int fd) {
-  // A console, not any character device (_isatty says yes to NUL).
+// A console, not any character device (_isatty says yes to NUL).
+bool IsTerminal(int fd) { return ConsoleOf(fd) != nullptr; }
+
+bool HasConsole() {
+  return GetConsoleWindow() != nullptr || Usable(GetStdHandle(STD_ERROR_HANDLE));
+}
+
+bool WriteText(std::FILE* out, std::string_view text) {
+  const HANDLE console = ConsoleOf(::_fileno(out));
+  if (console == nullptr)
+    return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+  // The console shows UTF-16 as it is, whatever its code page.
+  std::fflush(out);
+  const std::wstring wide = Utf16(text);
+  for (std::size_t at = 0; at < wide.size();) {
+    DWORD written = 0;
+    const auto count = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 16384));
+    if (!WriteConsoleW(console, wide.data() + at, count, &written, nullptr) || written == 0)
+      return false;
+    at += written;
+  }
+  return true;
+}
+
+bool EnableEscapeCodes(std::FILE* out) {
+  const HANDLE console = ConsoleOf(::_fileno(out));
   DWORD mode = 0;
-  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+  if (console == nullptr || GetConsoleMode(console, &mode) == 0) return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+         SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 std::tm LocalTime(std::time_t t) {

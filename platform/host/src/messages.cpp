@@ -1,13 +1,16 @@
 #include "platform/messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/host_io.h"
 
 namespace machine {
 namespace {
@@ -18,6 +21,10 @@ struct Voice {
   bool capturing = false;
   std::string captured;
   std::string kept;  // by ErrorAtEnd
+  // Without a console: the text for the box, and what it asks of it.
+  MessageBox box = nullptr;
+  std::string boxed;
+  Notice notice = Notice::kNone;
 };
 
 Voice& TheVoice() {
@@ -34,15 +41,36 @@ std::string StartedAs() {
   return "bumpshow";
 }
 
-void Write(std::string_view text) {
+// Text for stderr or stdout; false when it could not be written.
+bool Write(std::FILE* out, std::string_view text, Notice notice) {
   Voice& voice = TheVoice();
   std::lock_guard lock(voice.mutex);
-  if (voice.capturing) {
+  if (voice.capturing && out == stderr) {
     voice.captured += text;
-    return;
+    return true;
   }
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
+  if (voice.box != nullptr) {
+    voice.boxed += text;
+    if (!text.empty()) voice.notice = std::max(voice.notice, notice);
+    return true;
+  }
+  return host::WriteText(out, text);
+}
+
+void Write(std::string_view text, Notice notice = Notice::kError) { Write(stderr, text, notice); }
+
+void ShowBox() {
+  Voice& voice = TheVoice();
+  std::string text, title;
+  Notice notice;
+  {
+    std::lock_guard lock(voice.mutex);
+    text.swap(voice.boxed);
+    notice = voice.notice;
+    title = voice.name;
+  }
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  if (notice != Notice::kNone && !text.empty()) voice.box(title, text, notice == Notice::kError);
 }
 
 }  // namespace
@@ -71,7 +99,9 @@ std::string MessageLine(std::string_view what, std::string_view why) {
   return line;
 }
 
-void Warn(std::string_view what, std::string_view why) { Write(MessageLine(what, why) + "\n"); }
+void Warn(std::string_view what, std::string_view why) {
+  Write(MessageLine(what, why) + "\n", Notice::kNone);
+}
 
 void Error(std::string_view what, std::string_view why) { Write(MessageLine(what, why) + "\n"); }
 
@@ -113,10 +143,25 @@ Complaint CannotOpen(std::string_view name, int error) {
   return {FindFile(name), error == EINVAL ? "not a regular file" : std::strerror(error)};
 }
 
+bool WriteText(std::FILE* out, std::string_view text, Notice notice) {
+  return Write(out, text, notice);
+}
+
+void UseBoxWithoutConsole(MessageBox box) {
+  if (host::HasConsole()) return;
+  Voice& voice = TheVoice();
+  {
+    std::lock_guard lock(voice.mutex);
+    if (voice.name.empty()) voice.name = StartedAs();
+    voice.box = box;
+  }
+  // After main, or std::exit: the voice was made first, so it outlives this.
+  std::atexit(ShowBox);
+}
+
 bool WriteOut(std::string_view text) {
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
-    return true;
+  if (Write(stdout, text, Notice::kRead)) return true;
   Error("standard output", std::strerror(errno != 0 ? errno : EIO));
   std::clearerr(stdout);
   return false;

@@ -80,14 +80,15 @@ int RunProgram(std::unique_ptr<Frontend> frontend, const std::function<int()>& p
     Error(e.what());
     code = 1;
   }
+  // A run the user ended leaves nothing that must be read.
+  const bool quit = QuitRequested();
   detail::S().exiting = true;
   RunExitActions(code);
   CurrentFrontend().Finish();
   InstallFrontend(std::make_unique<VirtualFrontend>());  // closes the host's window or terminal
   if (screen_out != nullptr && VideoMode() == kModeText && !host_failed) {
-    std::string screen = TextScreenAsUtf8();
-    std::fwrite(screen.data(), 1, screen.size(), screen_out);
-    std::fflush(screen_out);
+    const Notice notice = code != 0 ? Notice::kError : quit ? Notice::kNone : Notice::kRead;
+    WriteText(screen_out, TextScreenAsUtf8(), notice);
   }
   if (screen_out != nullptr) WriteKeptMessages();
   return code;

@@ -55,6 +55,22 @@ machine::HostOption NumberOption(std::string_view name, std::string_view help, s
 
 }  // namespace
 
+// How the files are written, and what an interrupt leaves, in the words of
+// the host's console.
+#if defined(_WIN32)
+constexpr char kWrittenWhole[] =
+    "Every file is written under a temporary name and renamed when complete; on a\n"
+    "failure none is left and the exit code is 1; after Ctrl+C, Ctrl+Break or\n"
+    "closing the console window none is left and the exit code is 130 (Ctrl+C and\n"
+    "Ctrl+Break) or 143. Progress shows in a console window.\n";
+#else
+constexpr char kWrittenWhole[] =
+    "Every file is written under a temporary name and renamed when complete; on a\n"
+    "failure none is left and the exit code is 1; after SIGINT, SIGTERM or SIGHUP\n"
+    "none is left and the exit code is 128 + the signal. Progress shows on a\n"
+    "terminal.\n";
+#endif
+
 machine::HostCommandLine CommandLine(Options& options) {
   machine::HostCommandLine line;
   line.operands = "MODULE";
@@ -120,14 +136,7 @@ machine::HostCommandLine CommandLine(Options& options) {
                                                        : machine::VideoScaling::kCrt;
                             }),
   };
-  line.epilogue =
-      "Every file is written under a temporary name and renamed when complete; on a\n"
-      "failure none is left and the exit code is 1; after SIGINT, SIGTERM or SIGHUP\n"
-      "none is left and the exit code is 128 + the signal. Progress shows on a\n"
-      "terminal.\n"
-      "\n"
-      "Parts, in show order:\n  " +
-      demo::PartNameList();
+  line.epilogue = std::string(kWrittenWhole) + "\nParts, in show order:\n  " + demo::PartNameList();
   return line;
 }
 

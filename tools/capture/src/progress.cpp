@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/host_io.h"
+
 namespace capture {
 namespace {
 
@@ -13,7 +15,10 @@ constexpr double kSettleSeconds = 1.0;
 }  // namespace
 
 ProgressLine::ProgressLine(std::FILE* out, std::int64_t total_ms, bool whole)
-    : out_(out), total_ms_(std::max<std::int64_t>(total_ms, 1)), whole_(whole) {}
+    : out_(out),
+      escapes_(machine::host::EnableEscapeCodes(out)),
+      total_ms_(std::max<std::int64_t>(total_ms, 1)),
+      whole_(whole) {}
 
 void ProgressLine::Update(const machine::RecorderProgress& progress) {
   last_ = progress;
@@ -66,7 +71,11 @@ void ProgressLine::Print(const machine::RecorderProgress& progress, bool done) {
     std::snprintf(text, sizeof text, ", %.0f s left", std::max(0.0, total_s - done_s) / speed);
     line += text;
   }
-  std::fprintf(out_, "\r%s\x1b[K%s", line.c_str(), done ? "\n" : "");
+  // A console without escape codes gets spaces over the rest of the last line.
+  const std::string clear =
+      escapes_ ? "\x1b[K" : std::string(shown_length_ - std::min(shown_length_, line.size()), ' ');
+  shown_length_ = line.size();
+  std::fprintf(out_, "\r%s%s%s", line.c_str(), clear.c_str(), done ? "\n" : "");
   std::fflush(out_);
 }
 

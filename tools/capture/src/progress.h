@@ -1,9 +1,12 @@
-// One line of progress on a terminal, rewritten in place.
+// One line of progress on a terminal, rewritten in place: with the rest of
+// the line cleared by an escape code where the terminal takes them, else
+// with spaces.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "platform/recorder.h"
 
@@ -23,6 +26,8 @@ class ProgressLine {
   void Print(const machine::RecorderProgress& progress, bool done);
 
   std::FILE* out_;
+  bool escapes_;
+  std::size_t shown_length_ = 0;
   std::int64_t total_ms_;
   bool whole_;
   Clock::time_point start_ = Clock::now();

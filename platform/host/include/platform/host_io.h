@@ -55,6 +55,16 @@ inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
 bool IsTerminal(int fd);
+// Whether the program has a console (or a file or pipe) its stderr reaches:
+// always on POSIX; on Windows not for a window program started from the
+// desktop.
+bool HasConsole();
+// Writes UTF-8 text on a stream and flushes it: on a Windows console as
+// UTF-16, elsewhere as it is. False when it could not be written.
+bool WriteText(std::FILE* out, std::string_view text);
+// Turns on escape codes (ESC [ K) on a terminal; false where the console
+// does not take them.
+bool EnableEscapeCodes(std::FILE* out);
 
 // The local time of day of t.
 std::tm LocalTime(std::time_t t);

@@ -3,6 +3,7 @@
 // that follows the program's last text screen).
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,27 @@ void MoreText(std::string_view text);
 // Writes text on stdout and flushes it; when that fails, an error line and
 // false.
 bool WriteOut(std::string_view text);
+
+// What a text asks of the user when the program has no console to show it.
+enum class Notice {
+  kNone,   // nothing: a warning, or the text of a run the user ended
+  kRead,   // to be read: the closing text screen, the help
+  kError,  // an error
+};
+// Writes text on out (stdout or stderr) and flushes it, as the host's
+// console shows it (on Windows UTF-16 to a console, UTF-8 to a file or a
+// pipe). False when it could not be written.
+bool WriteText(std::FILE* out, std::string_view text, Notice notice);
+
+// Shows text in a box titled title, marked as an error or not; false when
+// it cannot.
+using MessageBox = bool (*)(const std::string& title, const std::string& text, bool error);
+// For a window program started with no console (on Windows, from the desktop):
+// what it writes on stdout and stderr is kept, and when the program ends
+// shown in one box titled with its name, if any of it is to be read (Error,
+// ErrorAtEnd, MoreText, WriteOut, or WriteText with a notice). With a console
+// (or a redirection) it does nothing.
+void UseBoxWithoutConsole(MessageBox box);
 
 // The line Warn and Error write, without its line end.
 std::string MessageLine(std::string_view what, std::string_view why = {});

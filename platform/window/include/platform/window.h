@@ -86,9 +86,10 @@ void AddForeignWindowOptions(HostCommandLine& command_line, WindowOptions& optio
 // text.
 std::optional<std::uint64_t> ParseWindowId(std::string_view text);
 
-// A box with the text and an OK button, on the host's desktop; false when
-// none can be shown.
-bool ShowMessageBox(const std::string& title, const std::string& text);
+// A box with the text and an OK button, on the host's desktop (SDL's: the
+// system's own where it has one), marked as an error or not; waits until it
+// is closed. False when none can be shown. Also machine::UseBoxWithoutConsole's.
+bool ShowMessageBox(const std::string& title, const std::string& text, bool error = false);
 
 // The window opens at the first refresh. Without a display the program ends
 // with one line on stderr and exit code 1.
