@@ -1,11 +1,13 @@
 // The host's file calls on Windows: UTF-16 paths, binary files not inherited
-// by child processes, MoveFileExW for a rename that replaces.
+// by child processes, MoveFileExW for a rename that replaces, devices (NUL,
+// CON) written in place.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include "host_files.h"
 
@@ -50,10 +52,39 @@ int Opened(int fd, std::FILE*& file, bool readable = false) {
 
 constexpr int kWriteFlags = _O_WRONLY | _O_BINARY | _O_NOINHERIT;
 
+bool SameLetters(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() &&
+         CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// A name Windows keeps for a device in every folder (NUL, CON, COM1, ...),
+// or a device or pipe of the device namespace (\\.\NUL, \\.\pipe\NAME): written in
+// place, never replaced. GetFileAttributesW fails on some of them.
+bool IsDevice(const std::filesystem::path& path) {
+  std::wstring_view name = path.native();
+  if (name.starts_with(LR"(\\.\)") || name.starts_with(LR"(//./)")) {
+    name.remove_prefix(4);
+    if (name.size() > 5 && SameLetters(name.substr(0, 5), L"pipe\\")) return true;
+    if (name.find_first_of(L"\\/") == std::wstring_view::npos) return !name.empty();
+  }
+  if (const std::size_t slash = name.find_last_of(L"\\/:"); slash != std::wstring_view::npos)
+    name.remove_prefix(slash + 1);
+  for (const wchar_t* device : {L"NUL", L"CON", L"PRN", L"AUX", L"CONIN$", L"CONOUT$"})
+    if (SameLetters(name, device)) return true;
+  if (name.size() == 4 && name[3] >= L'1' && name[3] <= L'9')
+    return SameLetters(name.substr(0, 3), L"COM") || SameLetters(name.substr(0, 3), L"LPT");
+  return false;
+}
+
 }  // namespace
 
 int Inspect(const std::filesystem::path& path, bool follow, FileInfo& info) {
   info = {};
+  if (IsDevice(path)) {
+    info.type = FileType::kOther;
+    return 0;
+  }
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
