@@ -42,8 +42,9 @@ namespace detail {
 void StartOutput(const machine::AudioFormat& format, bool silent) {
   if (output.open) StopOutput();
   output.format = format;
+  output.format.silent = silent;
   output.silent = silent;
-  machine::OpenAudio(format, Fill);
+  machine::OpenAudio(output.format, Fill);
   output.open = true;
 }
 

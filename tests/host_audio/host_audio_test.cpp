@@ -19,21 +19,25 @@ bool CalledBeyond(const std::atomic<int>& calls, int value) {
   return test_support::WaitUntil([&] { return calls.load() > value; });
 }
 
-TEST(HostAudio, AMachineWithoutSoundOpensNothingAndPullsNothing) {
-  SetNoSound(true);
-  HostAudio audio;
-  bool called = false;
-  testing::internal::CaptureStderr();
-  audio.Open({44100, 1, 8}, [&](std::span<std::uint8_t>) { called = true; });
-  EXPECT_FALSE(audio.IsOpen());
-  // No audio thread, so nothing can call the source.
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-  audio.Pause(false);
-  audio.Lock();
-  audio.Unlock();
-  audio.Close();
-  EXPECT_FALSE(called);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+// The host's --nosound, and the No Sound card of the configuration.
+TEST(HostAudio, AMachineWithoutSoundOpensNothingPullsNothingAndSaysNothing) {
+  for (const bool host_no_sound : {true, false}) {
+    SCOPED_TRACE(host_no_sound);
+    SetNoSound(host_no_sound);
+    HostAudio audio;
+    bool called = false;
+    testing::internal::CaptureStderr();
+    audio.Open({44100, 1, 8, !host_no_sound}, [&](std::span<std::uint8_t>) { called = true; });
+    EXPECT_FALSE(audio.IsOpen());
+    // No audio thread, so nothing can call the source.
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    audio.Pause(false);
+    audio.Lock();
+    audio.Unlock();
+    audio.Close();
+    EXPECT_FALSE(called);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
   SetNoSound(false);
 }
 

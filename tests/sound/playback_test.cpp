@@ -135,6 +135,8 @@ TEST_F(PlaybackTest, SongRepeatsUntilStopped) {
 TEST_F(PlaybackTest, NoSoundPlaysSilenceWhileTheSongAdvances) {
   soundConfig.deviceNumber = sound::kDeviceNoSound;
   const std::vector<std::uint8_t> heard = Play(2000);
+  // The host opens no output for it (and warns of none).
+  EXPECT_TRUE(audio_->format.silent);
   ASSERT_FALSE(heard.empty());
   EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](std::uint8_t v) { return v == 0x80; }));
   EXPECT_NEAR(sound::ModulePlayTime(module_), 2.0, 0.05);

@@ -90,8 +90,8 @@ bool HostAudio::OpenDevice(const AudioFormat& format, const char* name) {
 void HostAudio::Open(const AudioFormat& format, AudioSource source) {
   Close();
   // A machine without a sound card needs no host output, and its music
-  // need not be rendered at all.
-  if (NoSound()) return;
+  // need not be rendered at all; a card that plays nothing needs none either.
+  if (NoSound() || format.silent) return;
   source_ = std::move(source);
   static bool warned = false;
   QuietAudioLibraries();

@@ -112,6 +112,8 @@ struct AudioFormat {
   int rate;      // samples per second
   int channels;  // 1 or 2
   int bits;      // 8 (unsigned) or 16 (signed, little-endian)
+  // The card plays nothing (No Sound): a host needs no output for it.
+  bool silent = false;
 };
 // Fills the buffer with sample frames in the opened format.
 using AudioSource = std::function<void(std::span<std::uint8_t>)>;
