@@ -28,6 +28,13 @@ void Check(sound::ErrorCode code) {
   if (code != sound::kOk) sound::SoundError(code);
 }
 
+// A file that opened but cannot be used: a line names it and says why.
+void CheckUsable(sound::ErrorCode code, const std::string& fileName, const char* why) {
+  if (code == sound::kOk) return;
+  machine::ErrorAtEnd(machine::file::AbsolutePath(machine::FindFile(fileName)), why);
+  sound::SoundError(code);
+}
+
 }  // namespace
 
 void LoadSoundConfig(const std::string& fileName) {
@@ -35,11 +42,12 @@ void LoadSoundConfig(const std::string& fileName) {
   Check(file.Open(fileName, sound::FileMode::kRead));
   for (std::uint16_t* field : StoredFields()) {
     std::uint8_t bytes[2];
-    Check(file.Read(bytes, sizeof bytes));
+    CheckUsable(file.Read(bytes, sizeof bytes), fileName, "shorter than its 14 bytes");
     *field = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
   }
   Check(file.Close());
-  Check(sound::CheckDeviceChoice(soundConfig.deviceNumber, soundConfig.cardType));
+  CheckUsable(sound::CheckDeviceChoice(soundConfig.deviceNumber, soundConfig.cardType), fileName,
+              "names no card of the sound device list; run sndconf to choose one");
 }
 
 std::string SaveSoundConfig(const std::string& fileName) {

@@ -126,6 +126,10 @@ TEST_F(ConfigFileTest, ShortFileEndsWithUnexpectedEndAndStaysAsItWas) {
   EXPECT_EQ(soundConfig.deviceNumber, 3);
   EXPECT_EQ(soundConfig.port, 0x220);
   EXPECT_EQ(soundConfig.irq, -1);
+  machine::CapturedMessages messages;
+  machine::WriteKeptMessages();
+  EXPECT_EQ(messages.text(),
+            machine::MessageLine(Path("MIDAS.CFG"), "shorter than its 14 bytes") + "\n");
 }
 
 TEST_F(ConfigFileTest, FileFailuresReportTheirCodes) {
@@ -156,6 +160,14 @@ TEST_F(ConfigFileTest, RefusesDevicesAndCardTypesOutsideTheList) {
     EXPECT_EQ(ExitCodeOf([&] { LoadSoundConfig(Path("MIDAS.CFG")); }), c.accepted ? -1 : 1);
     EXPECT_EQ(machine::TextScreenAsUtf8(),
               c.accepted ? "" : "MIDAS Error: Invalid function arguments\n");
+    machine::CapturedMessages messages;
+    machine::WriteKeptMessages();
+    EXPECT_EQ(messages.text(),
+              c.accepted ? ""
+                         : machine::MessageLine(Path("MIDAS.CFG"),
+                                                "names no card of the sound device list; run "
+                                                "sndconf to choose one") +
+                               "\n");
   }
 }
 

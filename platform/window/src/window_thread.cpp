@@ -281,8 +281,12 @@ void WindowThread::SaveScreenshot() {
     WriteScreenshot(path, shown.mode == kModeGraphics ? shown.graphics.data() : nullptr, shown.dac,
                     text_.picture());
     Warn("screen saved to " + path.filename().string());
+    SDL_SetWindowTitle(presenter_->window(), options_.title.c_str());
   } catch (const std::exception& e) {
     Error("cannot save the screen", e.what());
+    // Said in the window too: a window program's stderr is seldom seen.
+    const std::string title = options_.title + " - cannot save the screen: " + e.what();
+    SDL_SetWindowTitle(presenter_->window(), title.c_str());
   }
 }
 
