@@ -4,6 +4,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,25 @@ TEST_F(WindowsHostTest, AtomicWriteReplacesTheOldFileWithTheExactBytes) {
   std::vector<fs::path> names;
   for (const auto& entry : fs::directory_iterator(dir_.path())) names.push_back(entry.path());
   EXPECT_EQ(names, std::vector<fs::path>{path});
+}
+
+TEST_F(WindowsHostTest, DevicesAreWrittenInPlaceInAnyCaseAndFolder) {
+  dir_.MakeCurrent();
+  for (const fs::path& device :
+       {fs::path(L"NUL"), fs::path(L"nul"), fs::path(LR"(\\.\NUL)"), dir_ / L"Nul"}) {
+    SCOPED_TRACE(machine::host::Utf8FromPath(device));
+    EXPECT_EQ(machine::WriteFileAtomically(device, EveryByte()), 0);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_.path())) << "no file and no temporary";
+}
+
+TEST_F(WindowsHostTest, TextToAFileIsItsUtf8) {
+  const std::string text = "D\xC3\xA9mo \xE2\x99\xAA\n";
+  std::FILE* file = _wfopen((dir_ / "out.txt").c_str(), L"wb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(machine::host::WriteText(file, text));
+  std::fclose(file);
+  EXPECT_EQ(test_support::ReadBytes(dir_ / "out.txt"), Bytes(text.begin(), text.end()));
 }
 
 TEST_F(WindowsHostTest, FilesOpenInBinary) {
