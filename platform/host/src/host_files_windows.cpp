@@ -115,7 +115,10 @@ int CreateNewFile(const std::filesystem::path& path, std::FILE*& file, bool read
 }
 
 int OpenForWriting(const std::filesystem::path& path, std::FILE*& file) {
-  return Opened(::_wopen(path.c_str(), kWriteFlags), file);
+  // CON written is the console's output, which every Windows opens by the
+  // name CONOUT$ (not every one by CON).
+  const bool console = IsDevice(path) && SameLetters(path.filename().native(), L"CON");
+  return Opened(::_wopen(console ? L"CONOUT$" : path.c_str(), kWriteFlags), file);
 }
 
 // Files have no permission bits: a new file is as writable as any.
