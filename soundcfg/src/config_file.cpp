@@ -31,7 +31,7 @@ void Check(sound::ErrorCode code) {
 // A file that opened but cannot be used: a line names it and says why.
 void CheckUsable(sound::ErrorCode code, const std::string& fileName, const char* why) {
   if (code == sound::kOk) return;
-  machine::ErrorAtEnd(machine::file::AbsolutePath(machine::FindFile(fileName)), why);
+  machine::ErrorAtEnd(machine::FindFile(fileName), why);
   sound::SoundError(code);
 }
 
