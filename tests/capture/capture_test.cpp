@@ -661,7 +661,7 @@ TEST_F(CaptureTest, FailedWritesLeaveNoFilesAndSayWhy) {
     EXPECT_EQ(result.code, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err,
-              "bumpshow-capture: cannot write " + c.named + ": No space left on device\n");
+              "bumpshow-capture: cannot write '" + c.named + "': No space left on device\n");
     if (mounted) {
       for (const auto& entry : fs::recursive_directory_iterator(full))
         EXPECT_TRUE(!entry.is_regular_file() || entry.path().filename() == "filler")
@@ -691,7 +691,7 @@ std::vector<std::string> Listing(const fs::path& dir) {
 TEST_F(CaptureTest, SignalsEndTheRunWithNothingWritten) {
   WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
 #ifdef SIGHUP
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
 #else
   for (const int signal : {SIGINT, SIGTERM}) {
 #endif
@@ -702,10 +702,76 @@ TEST_F(CaptureTest, SignalsEndTheRunWithNothingWritten) {
                                 {{"BUMPSHOW_CAPTURE_RAISE", std::to_string(signal) + "@150"}});
     EXPECT_EQ(result.code, 128 + signal);
     EXPECT_EQ(result.out, "");
+#ifdef SIGPIPE
+    // A reader that went away is no news: quiet, as Unix tools are.
+    EXPECT_EQ(result.err, signal == SIGPIPE ? "" : "bumpshow-capture: interrupted\n");
+#else
     EXPECT_EQ(result.err, "bumpshow-capture: interrupted\n");
+#endif
     EXPECT_EQ(test_support::ReadBytes(dir_ / "v.mp4"), (test_support::Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"MIDAS.CFG", "tiny.mod", "v.mp4"}));
   }
+}
+
+// Outputs that are not regular files are written in place, never renamed
+// over: "-" (the standard output), a pipe, a FIFO, /dev/stdout and
+// /dev/null. A WAV to a pipe is the file's bytes, its header first. The
+// system's own /dev is touched only in a private mount namespace with a
+// /dev of its own.
+TEST_F(CaptureTest, StreamsAndDevicesAreWrittenInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX pipes, FIFOs and devices";
+#else
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
+  ASSERT_EQ(
+      Capture({"--only", kPart, "--wav", "ref.wav", "--checksums", "ref.txt", "tiny.mod"}).code, 0);
+  const test_support::Bytes wav = test_support::ReadBytes(dir_ / "ref.wav");
+  const test_support::Bytes sums = test_support::ReadBytes(dir_ / "ref.txt");
+  const std::string capture = std::string("'") + CAPTURE_BINARY + "' --only " + kPart + " ";
+  struct Case {
+    std::string script;  // leaves its output in got
+    const test_support::Bytes& expected;
+  };
+  const Case cases[] = {
+      {capture + "--wav - tiny.mod | cat > got", wav},
+      {capture + "--checksums - tiny.mod > got", sums},
+      {"mkfifo f.wav && { cat f.wav > got & } && " + capture +
+           "--wav f.wav tiny.mod && wait &&"
+           " [ -p f.wav ]",
+       wav},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const auto result = RunIn(dir_, {"/bin/sh", "-c", c.script});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_TRUE(test_support::ReadBytes(dir_ / "got") == c.expected);
+    fs::remove(dir_ / "got");
+    fs::remove(dir_ / "f.wav");
+  }
+  // A video that must be read back cannot go to a pipe; a Matroska can.
+  const auto mp4 =
+      RunIn(dir_, {"/bin/sh", "-c", "mkfifo v.mp4 && " + capture + "--video v.mp4 tiny.mod"});
+  EXPECT_EQ(mp4.code, 2);
+  EXPECT_NE(mp4.err.find("option '--video': an MP4 has its index at the front"), std::string::npos)
+      << mp4.err;
+  const auto mkv =
+      RunIn(dir_, {"/bin/sh", "-c",
+                   capture + "--video - --video-size 64x48 tiny.mod | head -c 4 | od -An -tx1"});
+  EXPECT_EQ(mkv.out, " 1a 45 df a3\n") << mkv.err;  // EBML's magic
+
+  if (RunIn(dir_, {"/usr/bin/unshare", "-m", "/bin/true"}).code != 0)
+    GTEST_SKIP() << "unshare -m is not allowed here: /dev/stdout and /dev/null untested";
+  const auto devices =
+      RunIn(dir_, {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                   "mount --make-rprivate / && mount -t tmpfs none /dev &&"
+                   " ln -s /proc/self/fd/1 /dev/stdout && mknod /dev/null c 1 3 && " +
+                       capture + "--wav /dev/stdout tiny.mod > got && " + capture +
+                       "--wav /dev/null --checksums /dev/null tiny.mod &&"
+                       " [ -L /dev/stdout ] && [ -c /dev/null ] && ls -A /dev"});
+  ASSERT_EQ(devices.code, 0) << devices.err;
+  EXPECT_EQ(devices.out, "null\nstdout\n");
+  EXPECT_TRUE(test_support::ReadBytes(dir_ / "got") == wav);
+#endif
 }
 
 // Names that a program taking URLs or options would read as something else.
@@ -835,20 +901,47 @@ TEST_F(CaptureTest, PlantedLinksAtTemporaryNamesAreNeverFollowed) {
   }
 }
 
-// Temporaries that a killed run left go with the next run; a running
-// writer's stay.
-TEST_F(CaptureTest, LeftoversOfRunsThatAreGoneAreRemoved) {
+// A leftover is known by its lock, not a process id: a live capture keeps
+// its temporary (it waits on a FIFO with its WAV's temporary open) while a
+// run in another PID namespace, which cannot see its process, starts beside
+// it; a killed run's goes.
+TEST_F(CaptureTest, LeftoversAreKnownByTheirLocksAcrossPidNamespaces) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs unshare and a FIFO";
+#else
+  if (RunIn(dir_, {"/usr/bin/unshare", "-p", "-f", "/bin/true"}).code != 0)
+    GTEST_SKIP() << "unshare -p is not allowed here";
   WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(22050, 9));
-  const std::string pid = std::to_string(test_support::GonePid());
-  const std::string alive = std::to_string(getpid());
-  for (const std::string& name :
-       {".v.mp4." + pid + ".0.tmp", ".s.wav." + pid + ".7.tmp", ".v.mp4." + alive + ".0.tmp"})
-    WriteBytes(dir_ / name, {'x'});
-  const auto result = Capture({"--only", "credits", "--frames", "1-2", "--video", "v.mp4",
-                               "--video-size", "160x120", "--wav", "s.wav", "tiny.mod"});
-  ASSERT_EQ(result.code, 0) << result.err;
-  EXPECT_EQ(Listing(dir_), (std::vector<std::string>{".v.mp4." + alive + ".0.tmp", "MIDAS.CFG",
-                                                     "s.wav", "tiny.mod", "v.mp4"}));
+  const std::string capture = CAPTURE_BINARY;
+  const std::string run = "--only credits --wav s.wav";
+  const auto result =
+      RunIn(dir_, {"/bin/sh", "-c",
+                   "mkfifo gate.txt && '" + capture + "' " + run +
+                       " --checksums gate.txt tiny.mod & a=$!; n=0;"
+                       " until ls -A | grep -q '^[.]bumpshow-'; do"
+                       "  sleep 0.05; n=$((n + 1)); [ $n -lt 1200 ] || exit 9; done;"
+                       " /usr/bin/unshare -p -f '" +
+                       capture + "' " + run +
+                       " tiny.mod || exit 3;"
+                       " cat gate.txt > sums.txt; wait $a || exit 4; rm gate.txt"});
+  EXPECT_EQ(result.code, 0) << result.err;
+  EXPECT_EQ(test_support::ReadLines(dir_ / "sums.txt").back(), "done");
+  EXPECT_TRUE(test_support::ReadWav(dir_ / "s.wav").valid);
+
+  // What a killed run leaves: no writer holds its lock.
+  const std::string killed =
+      "/usr/bin/unshare -p -f '" + capture + "' " + run + " --checksums c.txt tiny.mod";
+  EXPECT_NE(RunIn(dir_, {"/bin/sh", "-c",
+                         killed + " & a=$!; until ls -A | grep -q '^[.]bumpshow-'; do sleep 0.01;"
+                                  " done; kill -9 $a; wait $a"})
+                .code,
+            0);
+  WriteBytes(dir_ / ".s.wav.999999.0.tmp", {'u'});  // a user's file of the old form
+  ASSERT_EQ(
+      Capture({"--only", "credits", "--wav", "s.wav", "--checksums", "c.txt", "tiny.mod"}).code, 0);
+  EXPECT_EQ(Listing(dir_), (std::vector<std::string>{".s.wav.999999.0.tmp", "MIDAS.CFG", "c.txt",
+                                                     "s.wav", "sums.txt", "tiny.mod"}));
+#endif
 }
 
 }  // namespace

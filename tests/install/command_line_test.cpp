@@ -317,8 +317,8 @@ TEST(CommandLineTest, EachProgramsOwnOptions) {
        "out=frames frames=5-9 only=plasma time=23:59:58|x.mod"},
       {kCapture,
        {"--wav=a.wav", "--checksums", "a.txt", "--video", "a.mkv", "--video-size", "1600x1200",
-        "--fps", "240", "--crf", "0", "x.mod"},
-       "wav=a.wav checksums=a.txt video=a.mkv size=1600x1200 fps=240 crf=0|x.mod"},
+        "--fps", "240", "--crf", "1", "x.mod"},
+       "wav=a.wav checksums=a.txt video=a.mkv size=1600x1200 fps=240 crf=1|x.mod"},
       {kCapture, {"--video", "a.mp4", "--scaling", "crt", "x.mod"}, "video=a.mp4 crt|x.mod"},
       {kCapture,
        {"--scaling", "pixel-perfect", "x.mod"},
@@ -349,7 +349,7 @@ TEST(CommandLineTest, EachProgramsOwnOptions) {
       {kCapture, {"--time", "1:00:00", "x.mod"}, "option '--time': expects HH:MM:SS", true},
       {kCapture,
        {"--video", "a.avi", "x.mod"},
-       "option '--video': expects a file name ending in .mp4, .mkv or .gif",
+       "option '--video': expects a file name ending in .mp4, .mkv or .gif, or -",
        true},
       {kCapture,
        {"--video-size", "641x480", "x.mod"},
@@ -364,8 +364,8 @@ TEST(CommandLineTest, EachProgramsOwnOptions) {
        "option '--video-size': expects WxH, each 16 to 8192 and even",
        true},
       {kCapture, {"--fps", "0", "x.mod"}, "option '--fps': expects a rate of 1 to 240", true},
-      {kCapture, {"--crf", "52", "x.mod"}, "option '--crf': expects a quality of 0 to 51", true},
-      {kCapture, {"--crf", "1e1", "x.mod"}, "option '--crf': expects a quality of 0 to 51", true},
+      {kCapture, {"--crf", "52", "x.mod"}, "option '--crf': expects a quality of 1 to 51", true},
+      {kCapture, {"--crf", "1e1", "x.mod"}, "option '--crf': expects a quality of 1 to 51", true},
       {kCapture, {"--only", "nowhere", "x.mod"}, "option '--only': " + kPartList, true},
   };
   for (const Case& c : cases) {
@@ -379,6 +379,33 @@ TEST(CommandLineTest, EachProgramsOwnOptions) {
     std::string operands;
     for (const auto& a : parsed.parse.arguments) operands += (operands.empty() ? "" : " ") + a;
     EXPECT_EQ(parsed.settings + "|" + operands, c.settings);
+  }
+}
+
+// Capture options that would have nothing to act on are refused after the
+// parse, in the parser's words; a run with nothing to write too.
+TEST(CommandLineTest, CaptureOptionsThatCannotActAreRefused) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"x.mod"}, "nothing to write: give --out DIR, --video FILE, --wav FILE or --checksums FILE"},
+      {{"--fps", "30", "--wav", "a.wav", "x.mod"}, "option '--fps' needs --video"},
+      {{"--video-size", "640x480", "--out", "f", "x.mod"}, "option '--video-size' needs --video"},
+      {{"--crf", "20", "--wav", "a.wav", "x.mod"}, "option '--crf' needs --video"},
+      {{"--crf", "20", "--video", "a.mkv", "x.mod"},
+       "option '--crf' needs an .mp4 video (a .mkv is lossless, a .gif exact)"},
+      {{"--frames", "1-5", "--checksums", "c.txt", "x.mod"},
+       "option '--frames' needs --out or --video"},
+      {{"--wav", "-", "--checksums", "-", "x.mod"},
+       "option '--checksums': the standard output already takes --wav"},
+      {{"--frames", "1-5", "--out", "f", "--crf", "20", "--video", "a.MP4", "x.mod"}, ""},
+      {{"--video", "-", "--wav", "-", "x.mod"},
+       "option '--wav': the standard output already takes --video"},
+  };
+  for (const auto& [arguments, problem] : cases) {
+    SCOPED_TRACE(Line(arguments));
+    capture::Options options;
+    const machine::HostParse parse = ParseHostOptions(capture::CommandLine(options), arguments);
+    ASSERT_EQ(parse.exit_code, std::nullopt) << parse.err;
+    EXPECT_EQ(capture::OptionsProblem(options), problem);
   }
 }
 

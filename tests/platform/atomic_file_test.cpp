@@ -79,7 +79,7 @@ TEST_F(AtomicFileTest, DevicesAreWrittenInPlaceAndFoldersRefused) {
     ADD_FAILURE() << "a folder was opened";
   } catch (const std::system_error& e) {
     EXPECT_EQ(std::string(e.what()),
-              "cannot write " + (dir_ / "folder.cfg").string() + ": Is a directory");
+              "cannot write '" + (dir_ / "folder.cfg").string() + "': Is a directory");
   }
 }
 
@@ -93,14 +93,13 @@ TEST_F(AtomicFileTest, APlantedLinkAtTheTemporaryNameIsNotFollowed) {
   long next = 0;
   {
     machine::AtomicFile probe(out);
-    // .out.png.PID.N.tmp
+    // .bumpshow-HASH-N.tmp
     const std::string name = probe.written_path().filename().string();
-    const std::string prefix = ".out.png." + std::to_string(getpid()) + ".";
-    ASSERT_EQ(name.rfind(prefix, 0), 0u) << name;
-    next = std::stol(name.substr(prefix.size())) + 1;
+    ASSERT_EQ(probe.written_path(), machine::TemporaryName(out, 0).parent_path() / name);
+    next = std::stol(name.substr(name.rfind('-') + 1)) + 1;
   }
   for (long n = next; n < next + 4; ++n) {
-    const fs::path at = machine::TemporaryName(out, getpid(), static_cast<unsigned>(n));
+    const fs::path at = machine::TemporaryName(out, static_cast<unsigned>(n));
     fs::create_symlink(n % 2 == 0 ? dir_ / "victim" : dir_ / "made-through-a-link", at);
   }
   machine::AtomicFile file(out);
@@ -135,7 +134,7 @@ TEST_F(AtomicFileTest, AFailureLeavesTheOldFileAndNoTemporary) {
       disk.Fill();
       machine::AtomicFile file(path);
       file.Write(big.data(), big.size());
-      EXPECT_EQ(file.Commit(), "cannot write " + path.string() + ": No space left on device");
+      EXPECT_EQ(file.Commit(), "cannot write '" + path.string() + "': No space left on device");
       EXPECT_EQ(file.error(), ENOSPC);
       EXPECT_EQ(machine::WriteFileAtomically(path, big, {.sync = true}), ENOSPC);
     } else {
@@ -155,50 +154,49 @@ TEST_F(AtomicFileTest, AFailureLeavesTheOldFileAndNoTemporary) {
   if (skipped) GTEST_SKIP() << "needs root to mount a small tmpfs: only the exception tested";
 }
 
-TEST_F(AtomicFileTest, LeftoversOfGoneProcessesAreRemovedOthersKept) {
-  const std::string gone = std::to_string(test_support::GonePid());
-  const std::string own = std::to_string(getpid()), parent = std::to_string(getppid());
-  struct Case {
-    std::string name;
-    bool folder;
-    bool removed;
+// A leftover is a temporary of the destination's whose lock no writer
+// holds; a writer's lock holds whatever process looks (another open file of
+// this process is as much another writer as another process).
+TEST_F(AtomicFileTest, LeftoversAreTheUnlockedTemporariesOfTheirDestinationOnly) {
+  const fs::path out = dir_ / "show.mp4";
+  machine::AtomicFile writing(out);  // a live writer's temporary: locked
+  machine::TemporaryFolder live_folder(out);
+  const fs::path killed = machine::TemporaryName(out, 900),
+                 killed_folder = machine::TemporaryName(out, 901);
+  WriteBytes(killed, {1});
+  fs::create_directories(killed_folder);
+  WriteBytes(killed_folder / "piece", {1});
+  const std::vector<std::string> kept = {
+      ".show.mp4.999999.0.tmp",  // a user's, of the old form
+      machine::TemporaryName(dir_ / "other.mp4", 3).filename().string(),  // another output's
+      machine::TemporaryName(out, 7).filename().string() + "x",           // not exactly the name
+      "notes.txt",
   };
-  const Case cases[] = {
-      {".000001.png." + gone + ".0.tmp", false, true},
-      {".show.mp4." + gone + ".12.tmp", true, true},  // a private folder, with what is in it
-      {".c.txt." + own + ".3.tmp", false, false},     // this process's own
-      {".c.txt." + parent + ".3.tmp", false, false},  // a running process's
-      {".c.txt." + gone + ".tmp", false, false},      // not the writer's names
-      {"c.txt." + gone + ".3.tmp", false, false},
-      {".c.txt." + gone + ".x.tmp", false, false},
-      {"." + gone + ".3.tmp", false, false},
-      {"notes.txt", false, false},
-  };
-  for (const Case& c : cases) {
-    if (c.folder) {
-      fs::create_directories(dir_ / c.name);
-      WriteBytes(dir_ / c.name / "piece", {1});
-    } else {
-      WriteBytes(dir_ / c.name, {1});
-    }
-  }
-  // A link of a gone process's name is not the writer's: kept, and its
-  // target too.
+  for (const std::string& name : kept) WriteBytes(dir_ / name, {1});
+  // A link of a leftover's name is not the writer's: kept, and its target.
   WriteBytes(dir_ / "target", {1});
-  const std::string link = ".link." + gone + ".1.tmp";
-  fs::create_symlink(dir_ / "target", dir_ / link);
+  fs::create_symlink(dir_ / "target", machine::TemporaryName(out, 902));
 
-  // Only the named destination's temporaries first.
   machine::RemoveLeftovers(dir_.path(), "show.mp4");
-  EXPECT_FALSE(fs::exists(dir_ / cases[1].name));
-  EXPECT_TRUE(fs::exists(dir_ / cases[0].name));
-
-  machine::RemoveLeftovers(dir_.path());
-  std::vector<std::string> expected = {"target", link};
-  for (const Case& c : cases)
-    if (!c.removed) expected.push_back(c.name);
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_FALSE(fs::exists(killed_folder));
+  EXPECT_TRUE(fs::exists(writing.written_path()));
+  EXPECT_TRUE(fs::exists(live_folder.path()));
+  std::vector<std::string> expected = kept;
+  for (const fs::path& path : {writing.written_path(), live_folder.path(),
+                               machine::TemporaryName(out, 902), dir_ / "target"})
+    expected.push_back(path.filename().string());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Names(dir_.path()), expected);
+}
+
+// Every name the file system takes: the temporary's is short whatever the
+// destination's length.
+TEST_F(AtomicFileTest, ANameOfTheLongestLengthIsWritten) {
+  const fs::path out = dir_ / std::string(255, 'n');
+  ASSERT_EQ(machine::WriteFileAtomically(out, Bytes{1, 2}), 0);
+  EXPECT_EQ(ReadBytes(out), (Bytes{1, 2}));
+  EXPECT_LT(machine::TemporaryName(out, 999).filename().string().size(), 40u);
 }
 
 TEST_F(AtomicFileTest, ATemporaryFolderIsPrivateAndGoesWithItsContents) {
@@ -208,17 +206,17 @@ TEST_F(AtomicFileTest, ATemporaryFolderIsPrivateAndGoesWithItsContents) {
     machine::TemporaryFolder folder(destination);
     made = folder.path();
     EXPECT_EQ(made.parent_path(), dir_.path());
-    const std::string prefix = ".show.mkv." + std::to_string(getpid()) + ".";
+    const std::string prefix = ".bumpshow-";
     EXPECT_EQ(made.filename().string().rfind(prefix, 0), 0u) << made;
     EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all);
     WriteBytes(made / "piece", {1});
     WriteBytes(made / "video", {1, 2, 3});
-    // Its own process is running: not a leftover.
-    machine::RemoveLeftovers(dir_.path());
+    // Its writer holds it: not a leftover.
+    machine::RemoveLeftovers(dir_.path(), "show.mkv");
     EXPECT_TRUE(fs::exists(made / "piece"));
     EXPECT_EQ(folder.Commit(made / "video"), "");
     EXPECT_EQ(folder.Commit(made / "missing"),
-              "cannot write " + destination.string() + ": No such file or directory");
+              "cannot write '" + destination.string() + "': No such file or directory");
   }
   EXPECT_FALSE(fs::exists(made));
   EXPECT_EQ(ReadBytes(destination), (Bytes{1, 2, 3}));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "platform/render.h"
 #include "platform/run.h"
 #include "support/files.h"
@@ -194,35 +195,105 @@ TEST_F(RecorderTest, FrameRangeLimitsImagesOnly) {
             (std::vector<fs::path>{"000004.png", "000005.cells", "000005.png", "frames.tsv"}));
 }
 
-TEST_F(RecorderTest, ReusedFolderLosesTheEarlierFramesOnly) {
+// The private folder the frames go to until the run is complete.
+fs::path PrivateFolder(const fs::path& out) { return machine::TemporaryName(out, 0); }
+
+// A frames folder is replaced whole or not at all: only what an earlier
+// run made goes (its frames.tsv says what), the user's files stay, frame
+// files that no run made are refused, and a run that fails or is cut short
+// leaves the earlier one as it was.
+TEST_F(RecorderTest, AFramesFolderIsReplacedWholeOrNotAtAll) {
   const fs::path out = dir_ / "out";
-  fs::create_directories(out);
-  // A temporary file of a run that is gone goes too.
-  const std::string leftover = ".000003.png." + std::to_string(test_support::GonePid()) + ".2.tmp";
-  const std::vector<std::string> names = {"000099.png", "000002.cells", "frames.tsv",    leftover,
-                                          "notes.txt",  "1234567.png",  "000001.png.bak"};
-  for (const std::string& name : names) std::ofstream(out / name) << "earlier";
-  Record("out", EightFrames);
-  EXPECT_EQ(
-      Listing(out),
-      (std::vector<fs::path>{"000001.png", "000001.png.bak", "000002.png", "000003.png",
-                             "000004.png", "000005.cells", "000005.png", "000006.png", "000007.png",
-                             "000008.png", "1234567.png", "frames.tsv", "notes.txt"}));
+  ASSERT_EQ(Record("out", EightFrames), 0);
+  const std::vector<fs::path> whole = Listing(out);
+  ASSERT_EQ(whole.size(), 10u);
+  const std::vector<std::string> users = {"notes.txt", "1234567.png", "000001.png.bak"};
+  for (const std::string& name : users) std::ofstream(out / name) << "the user's";
+  const auto with_users = [&](std::vector<fs::path> names) {
+    names.insert(names.end(), users.begin(), users.end());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+
+  // A run that fails halfway: the earlier frames stay, nothing is added.
+  machine::ResetMachine();
+  EXPECT_EQ(Record("out",
+                   [] {
+                     machine::SetVideoMode(machine::kModeGraphics);
+                     DrawFrame(9);
+                     machine::FrameEnd();
+                     machine::Exit(1);
+                   }),
+            1);
+  EXPECT_EQ(Listing(out), with_users(whole));
   EXPECT_EQ(test_support::ReadLines(out / "frames.tsv").size(), 8u);
+  EXPECT_EQ(Listing(dir_), std::vector<fs::path>{"out"});
+
+  // A run of three frames replaces the eight; the user's files stay.
+  machine::ResetMachine();
+  ASSERT_EQ(Record("out",
+                   [] {
+                     machine::SetVideoMode(machine::kModeGraphics);
+                     for (int frame = 1; frame <= 3; ++frame) {
+                       DrawFrame(frame);
+                       machine::FrameEnd();
+                     }
+                   }),
+            0);
+  EXPECT_EQ(Listing(out), with_users({"000001.png", "000002.png", "000003.png", "frames.tsv"}));
+  EXPECT_EQ(Listing(dir_), std::vector<fs::path>{"out"});
+
+  // Frame files that no frames.tsv lists are not a run's: refused, named,
+  // untouched.
+  for (const bool with_manifest : {false, true}) {
+    SCOPED_TRACE(with_manifest);
+    const fs::path theirs = dir_ / (with_manifest ? "listed" : "photos");
+    fs::create_directories(theirs);
+    std::ofstream(theirs / "000042.png") << "photo";
+    if (with_manifest) std::ofstream(theirs / "frames.tsv") << "1\t0\t13h\tframe\n";
+    RecorderOptions options;
+    options.out_dir = theirs;
+    try {
+      RecorderFrontend refused(options);
+      ADD_FAILURE() << "a folder of someone's frame files was taken";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("'" + theirs.string() + "'"), std::string::npos)
+          << e.what();
+    }
+    EXPECT_EQ(test_support::ReadLines(theirs / "000042.png"), std::vector<std::string>{"photo"});
+  }
 }
 
-TEST_F(RecorderTest, TemporariesOfGoneRunsBesideTheOutputsAreRemoved) {
-  const std::string gone = std::to_string(test_support::GonePid());
-  const std::vector<std::string> leftovers = {".sound.wav." + gone + ".0.tmp",
-                                              ".sums.txt." + gone + ".4.tmp"};
-  const std::string others = ".notes.txt." + gone + ".0.tmp";  // of no output of this run
-  for (const std::string& name : leftovers) std::ofstream(dir_ / name) << "earlier";
-  std::ofstream(dir_ / others) << "earlier";
+// Two runs into one folder never mix: the second is refused while the
+// first writes.
+TEST_F(RecorderTest, ASecondRunIntoTheSameFolderIsRefused) {
+  RecorderOptions options;
+  options.out_dir = dir_ / "out";
+  RecorderFrontend first(options);
+  try {
+    RecorderFrontend second(options);
+    ADD_FAILURE() << "two runs write one folder";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "cannot write '" + (dir_ / "out").string() + "': another capture is writing it");
+  }
+  EXPECT_TRUE(fs::is_directory(PrivateFolder(dir_ / "out")));
+}
+
+TEST_F(RecorderTest, TemporariesOfKilledRunsBesideTheOutputsAreRemoved) {
+  const std::vector<fs::path> leftovers = {machine::TemporaryName(dir_ / "sound.wav", 0),
+                                           machine::TemporaryName(dir_ / "sums.txt", 4),
+                                           PrivateFolder(dir_ / "out")};
+  // Of no output of this run.
+  const fs::path others = machine::TemporaryName(dir_ / "notes.txt", 0);
+  for (const fs::path& name : leftovers) std::ofstream(name) << "earlier";
+  std::ofstream(others) << "earlier";
   RecorderOptions options;
   options.wav_path = dir_ / "sound.wav";
   options.checksums_path = dir_ / "sums.txt";
-  Record("", EightFrames, options);
-  EXPECT_EQ(Listing(dir_), (std::vector<fs::path>{others, "sound.wav", "sums.txt"}));
+  Record("out", EightFrames, options);
+  EXPECT_EQ(Listing(dir_),
+            (std::vector<fs::path>{others.filename(), "out", "sound.wav", "sums.txt"}));
 }
 
 TEST_F(RecorderTest, RunThatFailsLeavesNoneOfItsFiles) {
@@ -280,7 +351,7 @@ TEST_F(RecorderTest, UnwritableFolderIsRefusedAndLostFolderEndsTheRun) {
 #endif
   int frames_run = 0;
   const int code = Record("gone", [&] {
-    fs::remove_all(dir_ / "gone");
+    fs::remove_all(PrivateFolder(dir_ / "gone"));
     for (; frames_run < 100; ++frames_run) {
       machine::SetVideoMode(machine::kModeGraphics);
       DrawFrame(frames_run);
@@ -302,15 +373,15 @@ TEST_F(RecorderTest, EarliestFailureIsReportedWhateverTheThreads) {
     SCOPED_TRACE(threads);
     machine::ResetMachine();
     const std::string folder = "threads" + std::to_string(threads);
-    // A folder in the way of frames 1 and 3.
-    for (const char* frame : {"000001.png", "000003.png"})
-      fs::create_directories(dir_ / folder / frame);
     RecorderOptions options;
     options.threads = threads;
     options.wav_path = "/dev/full";
     const int code = Record(
         folder,
-        [] {
+        [&] {
+          // A folder in the way of frames 1 and 3.
+          for (const char* frame : {"000001.png", "000003.png"})
+            fs::create_directories(PrivateFolder(dir_ / folder) / frame);
           machine::WaitMilliseconds(1000);
           machine::SetVideoMode(machine::kModeGraphics);
           DrawFrame(1);
@@ -324,7 +395,7 @@ TEST_F(RecorderTest, EarliestFailureIsReportedWhateverTheThreads) {
         options);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(recording_->error(),
-              "cannot write " + (dir_ / folder / "000001.png").string() + ": Is a directory");
+              "cannot write '" + (dir_ / folder / "000001.png").string() + "': Is a directory");
   }
 }
 

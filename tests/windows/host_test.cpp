@@ -117,15 +117,14 @@ TEST_F(WindowsHostTest, UserFolderIsInAppDataAndDataIsBesideTheProgram) {
   EXPECT_EQ(machine::DataFolderBeside(dir_ / "bumpshow.exe"), dir_.path());
 }
 
-TEST_F(WindowsHostTest, LeftoversOfGoneProcessesGoAndOwnOnesStay) {
+TEST_F(WindowsHostTest, LeftoversWhoseLockIsFreeGoAndWrittenOnesStay) {
   const fs::path out = dir_ / "show.wav";
-  const fs::path gone = machine::TemporaryName(out, static_cast<long>(test_support::GonePid()), 0);
-  const fs::path own = machine::TemporaryName(out, static_cast<long>(GetCurrentProcessId()), 0);
-  test_support::WriteBytes(gone, {1});
-  test_support::WriteBytes(own, {2});
-  machine::RemoveLeftovers(dir_.path());
-  EXPECT_FALSE(fs::exists(gone));
-  EXPECT_TRUE(fs::exists(own));
+  const fs::path killed = machine::TemporaryName(out, 900);
+  test_support::WriteBytes(killed, {1});
+  machine::AtomicFile writing(out);  // holds its temporary's lock
+  machine::RemoveLeftovers(dir_.path(), "show.wav");
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(writing.written_path()));
 }
 
 // Runs a program with a command line of UTF-16 in a folder; its exit code.

@@ -2,14 +2,14 @@
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
+#include <cinttypes>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <system_error>
 
 #include "host_files.h"
 #include "platform/host_io.h"
+#include "platform/messages.h"
 
 namespace machine {
 namespace {
@@ -20,12 +20,14 @@ namespace fs = std::filesystem;
 constexpr int kMaxLinks = 40;
 // Names tried before giving up when every one is taken.
 constexpr unsigned kMaxAttempts = 1000;
+constexpr std::string_view kPrefix = ".bumpshow-";
+constexpr std::string_view kSuffix = ".tmp";
 
+// Where each writer starts looking for a free name.
 std::atomic<unsigned> temporary_counter{0};
 
 [[noreturn]] void Throw(int error, const fs::path& path) {
-  throw std::system_error(error, std::generic_category(),
-                          "cannot write " + host::Utf8FromPath(path));
+  throw std::system_error(error, std::generic_category(), "cannot write " + host::QuotedPath(path));
 }
 
 fs::path FolderOf(const fs::path& path) {
@@ -47,66 +49,66 @@ int FollowLinks(const fs::path& path, fs::path& target) {
   }
 }
 
-std::optional<long> Number(std::string_view digits) {
-  long value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
-    return std::nullopt;
-  return value;
+// 16 hexadecimal digits of a name (FNV-1a, 64 bits).
+std::string NameHash(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016" PRIx64, hash);
+  return text;
 }
 
-struct Leftover {
-  std::string_view destination;
-  long pid;
-};
-
-// Reads ".NAME.PID.N.tmp".
-std::optional<Leftover> ParseTemporaryName(std::string_view name) {
-  constexpr std::string_view kSuffix = ".tmp";
-  if (name.size() <= kSuffix.size() || name.front() != '.' || !name.ends_with(kSuffix))
-    return std::nullopt;
-  name.remove_prefix(1);
+// Whether name is TemporaryName's for the destination of that hash.
+bool IsTemporaryOf(std::string_view name, std::string_view hash) {
+  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return false;
+  name.remove_prefix(kPrefix.size());
   name.remove_suffix(kSuffix.size());
-  const std::size_t counter_dot = name.rfind('.');
-  if (counter_dot == std::string_view::npos || !Number(name.substr(counter_dot + 1)))
-    return std::nullopt;
-  name = name.substr(0, counter_dot);
-  const std::size_t pid_dot = name.rfind('.');
-  if (pid_dot == std::string_view::npos || pid_dot == 0) return std::nullopt;
-  const std::optional<long> pid = Number(name.substr(pid_dot + 1));
-  if (!pid) return std::nullopt;
-  return Leftover{name.substr(0, pid_dot), *pid};
+  if (!name.starts_with(hash) || name.size() < hash.size() + 2 || name[hash.size()] != '-')
+    return false;
+  name.remove_prefix(hash.size() + 1);
+  if (name.size() > 1 && name.front() == '0') return false;
+  for (const char c : name)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
+
+const fs::path kStandardOutput = "-";
 
 }  // namespace
 
-fs::path TemporaryName(const fs::path& destination, long pid, unsigned n) {
+fs::path TemporaryName(const fs::path& destination, unsigned n) {
   fs::path name = destination;
-  fs::path leaf = ".";
-  leaf += destination.filename();
-  leaf += "." + std::to_string(pid) + "." + std::to_string(n) + ".tmp";
-  name.replace_filename(leaf);
+  name.replace_filename(std::string(kPrefix) +
+                        NameHash(host::Utf8FromPath(destination.filename())) + "-" +
+                        std::to_string(n) + std::string(kSuffix));
   return name;
 }
 
 AtomicFile::AtomicFile(fs::path path, WriteOptions options)
     : path_(std::move(path)), target_(path_), options_(options) {
+  if (path_ == kStandardOutput) {
+    if (const int error = host::OpenStandardOutput(file_); error != 0) Throw(error, path_);
+    return;
+  }
   if (options_.follow_link) {
     if (const int error = FollowLinks(path_, target_); error != 0) Throw(error, path_);
+  }
+  if (host::IsDeviceOrPipe(target_)) {
+    if (const int error = host::OpenInPlace(target_, file_); error != 0) Throw(error, path_);
+    return;
   }
   host::FileInfo shown;  // what a link at the destination leads to
   if (const int error = host::Inspect(target_, true, shown); error != 0) Throw(error, path_);
   if (shown.type == host::FileType::kFolder) Throw(EISDIR, path_);
-  if (shown.type == host::FileType::kOther) {
-    if (const int error = host::OpenForWriting(target_, file_); error != 0) Throw(error, path_);
-    return;
-  }
   host::FileInfo own;
   if (const int error = host::Inspect(target_, false, own); error != 0) Throw(error, path_);
   int error = EEXIST;
   for (unsigned attempt = 0; error == EEXIST && attempt < kMaxAttempts; ++attempt) {
-    temporary_ = TemporaryName(target_, host::ProcessId(), temporary_counter++);
-    error = host::CreateNewFile(temporary_, file_, options_.readable);
+    temporary_ = TemporaryName(target_, temporary_counter++ % kMaxAttempts);
+    error = host::CreateLockedFile(temporary_, file_, options_.readable);
   }
   if (error != 0) {
     temporary_.clear();
@@ -125,18 +127,18 @@ void AtomicFile::Fail(int error) {
 
 std::string AtomicFile::Message() const {
   if (error_ == 0) return {};
-  return "cannot write " + host::Utf8FromPath(path_) + ": " + std::strerror(error_);
+  return "cannot write " + host::QuotedPath(path_) + ": " + std::strerror(error_);
 }
 
 bool AtomicFile::Write(const void* data, std::size_t bytes) {
-  if (error_ != 0 || file_ == nullptr) return false;
+  if (error_ != 0 || file_ == nullptr || closed_) return false;
   errno = 0;
   if (std::fwrite(data, 1, bytes, file_) != bytes) Fail(errno);
   return error_ == 0;
 }
 
 bool AtomicFile::Seek(std::uint64_t offset) {
-  if (error_ != 0 || file_ == nullptr) return false;
+  if (error_ != 0 || file_ == nullptr || closed_) return false;
   if (offset > static_cast<std::uint64_t>(INT64_MAX) ||
       host::SeekStream(file_, static_cast<std::int64_t>(offset), SEEK_SET) != 0)
     Fail(offset > static_cast<std::uint64_t>(INT64_MAX) ? EOVERFLOW : errno);
@@ -144,13 +146,19 @@ bool AtomicFile::Seek(std::uint64_t offset) {
 }
 
 std::string AtomicFile::Close() {
-  if (file_ != nullptr) {
+  if (file_ != nullptr && !closed_) {
+    closed_ = true;
+    errno = 0;
+    if (std::fflush(file_) != 0) Fail(errno);
     if (options_.sync && !temporary_.empty() && error_ == 0) {
       if (const int error = host::SyncFile(file_); error != 0) Fail(error);
     }
-    errno = 0;
-    if (std::fclose(file_) != 0) Fail(errno);
-    file_ = nullptr;
+    // A device or pipe has nothing to keep locked.
+    if (temporary_.empty()) {
+      errno = 0;
+      if (std::fclose(file_) != 0) Fail(errno);
+      file_ = nullptr;
+    }
   }
   return Message();
 }
@@ -158,6 +166,7 @@ std::string AtomicFile::Close() {
 std::string AtomicFile::Commit() {
   if (committed_) return {};
   Close();
+  // Renamed while still open, so that its lock holds until it has its name.
   if (error_ == 0 && !temporary_.empty()) {
     if (const int error = host::ReplaceWith(temporary_, target_); error != 0) Fail(error);
   }
@@ -166,17 +175,29 @@ std::string AtomicFile::Commit() {
     return Message();
   }
   committed_ = true;
+  if (file_ != nullptr) {
+    errno = 0;
+    if (std::fclose(file_) != 0) Fail(errno);
+    file_ = nullptr;
+  }
   // The rename itself reaches the disk with the folder.
   if (options_.sync && !temporary_.empty()) host::SyncFolder(FolderOf(target_));
-  return {};
+  return Message();
 }
 
 void AtomicFile::Discard() {
-  Close();
+  // Removed before it is closed, so that no cleaner meets it unlocked.
   if (!temporary_.empty() && !committed_) {
     std::error_code ignored;
     fs::remove(temporary_, ignored);
   }
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  closed_ = true;
+}
+
+bool WrittenInPlace(const fs::path& path) {
+  return path == kStandardOutput || host::IsDeviceOrPipe(path);
 }
 
 int WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
@@ -191,39 +212,83 @@ int WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> byte
   }
 }
 
-TemporaryFolder::TemporaryFolder(const fs::path& destination) : destination_(destination) {
+TemporaryFolder::TemporaryFolder(const fs::path& destination, bool only_one)
+    : destination_(destination) {
   int error = EEXIST;
   for (unsigned attempt = 0; error == EEXIST && attempt < kMaxAttempts; ++attempt) {
-    path_ = TemporaryName(destination, host::ProcessId(), temporary_counter++);
-    error = host::CreatePrivateFolder(path_);
+    path_ = TemporaryName(destination, only_one ? 0 : temporary_counter++ % kMaxAttempts);
+    error = host::CreateLockedFolder(path_, lock_);
+    if (only_one && error == EEXIST) {
+      // A killed writer's goes; a running one's stays.
+      host::RemoveIfUnlocked(path_);
+      error = host::CreateLockedFolder(path_, lock_);
+      if (error == EEXIST) error = EBUSY;
+    }
   }
   if (error != 0) Throw(error, destination);
 }
 
 TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
+  if (!committed_) {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  host::ReleaseFolder(lock_);
 }
 
 std::string TemporaryFolder::Commit(const fs::path& file) const {
   const int error = host::ReplaceWith(file, destination_);
   if (error == 0) return {};
-  return "cannot write " + host::Utf8FromPath(destination_) + ": " + std::strerror(error);
+  return "cannot write " + host::QuotedPath(destination_) + ": " + std::strerror(error);
+}
+
+int TemporaryFolder::CommitFolder(const std::function<void(const fs::path&)>& empty_earlier) {
+  host::FileInfo there;
+  if (const int error = host::Inspect(destination_, false, there); error != 0) return error;
+  if (there.type != host::FileType::kFolder) {
+    if (const int error = host::ReplaceWith(path_, destination_); error != 0) return error;
+    committed_ = true;
+    host::ReleaseFolder(lock_);
+    return 0;
+  }
+  // The earlier folder goes aside under a name of its own, with its lock,
+  // so that no cleaner takes it meanwhile.
+  host::FolderLock earlier_lock = host::kNoFolderLock;
+  if (const int error = host::LockFolder(destination_, earlier_lock); error != 0) return error;
+  fs::path aside;
+  host::FolderLock reserved = host::kNoFolderLock;
+  int error = EEXIST;
+  for (unsigned attempt = 0; error == EEXIST && attempt < kMaxAttempts; ++attempt) {
+    aside = TemporaryName(destination_, temporary_counter++ % kMaxAttempts);
+    error = host::CreateLockedFolder(aside, reserved);
+  }
+  std::error_code ignored;
+  if (error == 0) {
+    fs::remove(aside, ignored);
+    host::ReleaseFolder(reserved);
+    error = host::ReplaceWith(destination_, aside);
+  }
+  if (error == 0) {
+    error = host::ReplaceWith(path_, destination_);
+    if (error != 0) host::ReplaceWith(aside, destination_);
+  }
+  if (error == 0) {
+    committed_ = true;
+    host::ReleaseFolder(lock_);
+    empty_earlier(aside);
+    fs::remove(aside, ignored);  // only when empty
+  }
+  host::ReleaseFolder(earlier_lock);
+  return error;
 }
 
 void RemoveLeftovers(const fs::path& folder, std::string_view destination) {
-  const long own = host::ProcessId();
+  const std::string hash = NameHash(destination);
   std::error_code ec;
   for (const fs::directory_entry& entry :
        fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec)) {
-    const std::string name = host::Utf8FromPath(entry.path().filename());
-    const std::optional<Leftover> leftover = ParseTemporaryName(name);
-    if (!leftover || (!destination.empty() && leftover->destination != destination)) continue;
-    if (leftover->pid == own || !host::ProcessGone(leftover->pid)) continue;
-    std::error_code ignored;
-    const fs::file_type type = entry.symlink_status(ignored).type();
-    if (type == fs::file_type::regular) fs::remove(entry.path(), ignored);
-    if (type == fs::file_type::directory) fs::remove_all(entry.path(), ignored);
+    if (IsTemporaryOf(host::Utf8FromPath(entry.path().filename()), hash))
+      host::RemoveIfUnlocked(entry.path());
   }
 }
 

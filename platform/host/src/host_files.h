@@ -2,6 +2,7 @@
 // host system. Each returns 0 or an errno value unless it says otherwise.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,10 +18,23 @@ struct FileInfo {
 int Inspect(const std::filesystem::path& path, bool follow, FileInfo& info);
 
 // A new file opened for binary writing (and reading, when readable), never
-// through a link or over an existing file; rights 0666 less the umask.
-int CreateNewFile(const std::filesystem::path& path, std::FILE*& file, bool readable = false);
-// An existing file (a device, a pipe) opened for binary writing.
-int OpenForWriting(const std::filesystem::path& path, std::FILE*& file);
+// through a link or over an existing file; rights 0666 less the umask. It is
+// created holding an exclusive lock of its open file (not of the process, so
+// that it holds across process namespaces and machines sharing the folder),
+// which ends when the file is closed: EEXIST too when a cleaner took the
+// new file for a leftover, so that the caller tries another name.
+int CreateLockedFile(const std::filesystem::path& path, std::FILE*& file, bool readable = false);
+
+// Whether writing to path means writing an existing device or pipe in place:
+// a FIFO, a terminal, a device (NUL and CON on Windows), or the open file of
+// a process reached through its descriptor links (/dev/stdout,
+// /proc/self/fd/N), whatever that file is.
+bool IsDeviceOrPipe(const std::filesystem::path& path);
+// Such a file opened for binary writing, at its end when it is a regular
+// file.
+int OpenInPlace(const std::filesystem::path& path, std::FILE*& file);
+// The standard output, for binary writing.
+int OpenStandardOutput(std::FILE*& file);
 int SetRights(std::FILE* file, unsigned rights);
 // Flushes the file's buffers and its bytes to the disk.
 int SyncFile(std::FILE* file);
@@ -28,14 +42,22 @@ int SyncFile(std::FILE* file);
 int SyncFolder(const std::filesystem::path& folder);
 // Renames from over to, replacing to.
 int ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to);
-// A new folder only this user can enter; fails when anything is there.
-int CreatePrivateFolder(const std::filesystem::path& path);
+// A new folder only this user can enter, locked as CreateLockedFile locks
+// a file until ReleaseFolder; fails when anything is there.
+using FolderLock = std::intptr_t;
+inline constexpr FolderLock kNoFolderLock = -1;
+int CreateLockedFolder(const std::filesystem::path& path, FolderLock& lock);
+// The lock of an existing folder, which it keeps when renamed; EBUSY when
+// another writer holds it.
+int LockFolder(const std::filesystem::path& path, FolderLock& lock);
+void ReleaseFolder(FolderLock& lock);
+
+// Removes the regular file or folder (with everything in it) at path when
+// no writer holds its lock; anything else (a link, a device, a file in use)
+// is left alone.
+void RemoveIfUnlocked(const std::filesystem::path& path);
 
 // The home folder of the user's account, or empty.
 std::string UserHome();
-
-long ProcessId();
-// True only when no process of that id exists.
-bool ProcessGone(long pid);
 
 }  // namespace machine::host

@@ -1,10 +1,15 @@
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
+#include <system_error>
 #include <vector>
 
 #include "host_files.h"
@@ -19,6 +24,36 @@ int Opened(int fd, std::FILE*& file, bool readable = false) {
   const int error = errno;
   ::close(fd);
   return error;
+}
+
+// Links followed at most, as the kernel's own limit for a path.
+constexpr int kMaxLinks = 40;
+
+// Whether the descriptor is still the file at path (no cleaner removed it
+// between its creation and its lock).
+bool StillNamed(int fd, const std::filesystem::path& path) {
+  struct stat opened {
+  }, named{};
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Takes the lock of a new file or folder; EEXIST when a cleaner has it.
+int Lock(int fd, const std::filesystem::path& path) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, path)) return 0;
+  ::close(fd);
+  return EEXIST;
+}
+
+// Whether the link at path is one of a process's descriptors (in /proc).
+bool IsDescriptorLink(const std::filesystem::path& path) {
+#if defined(__linux__)
+  struct statfs folder {};
+  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
+  return ::statfs(parent.c_str(), &folder) == 0 && folder.f_type == PROC_SUPER_MAGIC;
+#else
+  return path.string().rfind("/dev/fd/", 0) == 0;
+#endif
 }
 
 }  // namespace
@@ -41,14 +76,39 @@ int Inspect(const std::filesystem::path& path, bool follow, FileInfo& info) {
   return 0;
 }
 
-int CreateNewFile(const std::filesystem::path& path, std::FILE*& file, bool readable) {
+int CreateLockedFile(const std::filesystem::path& path, std::FILE*& file, bool readable) {
   const int access = readable ? O_RDWR : O_WRONLY;
-  return Opened(::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666),
-                file, readable);
+  const int fd = ::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  if (const int error = Lock(fd, path); error != 0) return error;
+  return Opened(fd, file, readable);
 }
 
-int OpenForWriting(const std::filesystem::path& path, std::FILE*& file) {
-  return Opened(::open(path.c_str(), O_WRONLY | O_CLOEXEC), file);
+bool IsDeviceOrPipe(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) return !S_ISDIR(st.st_mode);
+  std::filesystem::path at = path;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    struct stat link {};
+    if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+    if (IsDescriptorLink(at)) return true;
+    std::error_code error;
+    const std::filesystem::path next = std::filesystem::read_symlink(at, error);
+    if (error) return false;
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return false;
+}
+
+int OpenInPlace(const std::filesystem::path& path, std::FILE*& file) {
+  struct stat st {};
+  const int append = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? O_APPEND : 0;
+  return Opened(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | append), file);
+}
+
+int OpenStandardOutput(std::FILE*& file) {
+  return Opened(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0), file);
 }
 
 int SetRights(std::FILE* file, unsigned rights) {
@@ -72,8 +132,50 @@ int ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& 
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-int CreatePrivateFolder(const std::filesystem::path& path) {
-  return ::mkdir(path.c_str(), 0700) == 0 ? 0 : errno;
+int CreateLockedFolder(const std::filesystem::path& path, FolderLock& lock) {
+  if (::mkdir(path.c_str(), 0700) != 0) return errno;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    ::rmdir(path.c_str());
+    return error;
+  }
+  if (const int error = Lock(fd, path); error != 0) return error;
+  lock = fd;
+  return 0;
+}
+
+int LockFolder(const std::filesystem::path& path, FolderLock& lock) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return EBUSY;
+  }
+  lock = fd;
+  return 0;
+}
+
+void ReleaseFolder(FolderLock& lock) {
+  if (lock != kNoFolderLock) ::close(static_cast<int>(lock));
+  lock = kNoFolderLock;
+}
+
+void RemoveIfUnlocked(const std::filesystem::path& path) {
+  struct stat named {};
+  if (::lstat(path.c_str(), &named) != 0 || !(S_ISREG(named.st_mode) || S_ISDIR(named.st_mode)))
+    return;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, path)) {
+    std::error_code ignored;
+    if (S_ISDIR(named.st_mode)) {
+      std::filesystem::remove_all(path, ignored);
+    } else {
+      std::filesystem::remove(path, ignored);
+    }
+  }
+  ::close(fd);
 }
 
 std::string UserHome() {
@@ -85,12 +187,6 @@ std::string UserHome() {
       found == nullptr || found->pw_dir == nullptr)
     return {};
   return found->pw_dir;
-}
-
-long ProcessId() { return static_cast<long>(::getpid()); }
-
-bool ProcessGone(long pid) {
-  return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace machine::host

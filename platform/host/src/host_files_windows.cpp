@@ -107,18 +107,40 @@ int Inspect(const std::filesystem::path& path, bool follow, FileInfo& info) {
   return 0;
 }
 
-int CreateNewFile(const std::filesystem::path& path, std::FILE*& file, bool readable) {
+int CreateLockedFile(const std::filesystem::path& path, std::FILE*& file, bool readable) {
   // An existing name, a link included, makes the creation fail.
   const int access = readable ? (kWriteFlags & ~_O_WRONLY) | _O_RDWR : kWriteFlags;
-  return Opened(::_wopen(path.c_str(), access | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE), file,
-                readable);
+  const int fd = ::_wopen(path.c_str(), access | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+  if (fd < 0) return errno;
+  OVERLAPPED whole{};
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+    ::_close(fd);
+    return EEXIST;
+  }
+  return Opened(fd, file, readable);
 }
 
-int OpenForWriting(const std::filesystem::path& path, std::FILE*& file) {
+bool IsDeviceOrPipe(const std::filesystem::path& path) {
+  if (IsDevice(path)) return true;
+  const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
+int OpenInPlace(const std::filesystem::path& path, std::FILE*& file) {
   // CON written is the console's output, which every Windows opens by the
   // name CONOUT$ (not every one by CON).
   const bool console = IsDevice(path) && SameLetters(path.filename().native(), L"CON");
   return Opened(::_wopen(console ? L"CONOUT$" : path.c_str(), kWriteFlags), file);
+}
+
+int OpenStandardOutput(std::FILE*& file) {
+  ::_setmode(1, _O_BINARY);
+  return Opened(::_dup(1), file);
 }
 
 // Files have no permission bits: a new file is as writable as any.
@@ -138,27 +160,55 @@ int ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& 
   return ErrnoOf(GetLastError());
 }
 
-int CreatePrivateFolder(const std::filesystem::path& path) {
-  if (CreateDirectoryW(path.c_str(), nullptr)) return 0;
-  return ErrnoOf(GetLastError());
+int CreateLockedFolder(const std::filesystem::path& path, FolderLock& lock) {
+  if (!CreateDirectoryW(path.c_str(), nullptr)) return ErrnoOf(GetLastError());
+  // Held open without sharing its deletion: no cleaner can remove it.
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return EEXIST;
+  lock = reinterpret_cast<FolderLock>(handle);
+  return 0;
+}
+
+int LockFolder(const std::filesystem::path& path, FolderLock& lock) {
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
+  lock = reinterpret_cast<FolderLock>(handle);
+  return 0;
+}
+
+void ReleaseFolder(FolderLock& lock) {
+  if (lock != kNoFolderLock) CloseHandle(reinterpret_cast<HANDLE>(lock));
+  lock = kNoFolderLock;
+}
+
+void RemoveIfUnlocked(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return;
+  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  // Opened without sharing: fails while its writer holds it.
+  const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    folder ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  if (!folder) {
+    OVERLAPPED whole{};
+    const bool free =
+        LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole);
+    CloseHandle(handle);
+    if (free) DeleteFileW(path.c_str());
+    return;
+  }
+  CloseHandle(handle);
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }
 
 std::string UserHome() {
   const wchar_t* profile = _wgetenv(L"USERPROFILE");
   return profile != nullptr ? std::filesystem::path(profile).string() : std::string();
-}
-
-long ProcessId() { return static_cast<long>(GetCurrentProcessId()); }
-
-bool ProcessGone(long pid) {
-  if (pid <= 0) return false;
-  const HANDLE process =
-      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
-  DWORD code = 0;
-  const bool exited = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
-  CloseHandle(process);
-  return exited;
 }
 
 }  // namespace machine::host

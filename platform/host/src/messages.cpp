@@ -75,6 +75,32 @@ void ShowBox() {
 
 }  // namespace
 
+std::string Quoted(std::string_view name) {
+  std::string quoted = "'";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\t') {
+      quoted += "\\t";
+    } else if (c == '\r') {
+      quoted += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      quoted += escaped;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string host::QuotedPath(const std::filesystem::path& path) {
+  if (path == "-") return "standard output";
+  return Quoted(Utf8FromPath(path));
+}
+
 void SetProgramName(std::string_view name) {
   Voice& voice = TheVoice();
   std::lock_guard lock(voice.mutex);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "platform/host_io.h"
 #include "platform/machine.h"
 
 namespace machine {
@@ -85,7 +86,8 @@ void Write(const std::filesystem::path& path, const Image& image) {
   const char* failure = Encode(sink, image);
   // A failed write has its own reason; libpng's message otherwise.
   std::string error = file.Close();
-  if (error.empty() && failure != nullptr) error = "cannot write " + path.string() + ": " + failure;
+  if (error.empty() && failure != nullptr)
+    error = "cannot write " + machine::host::QuotedPath(path) + ": " + failure;
   if (error.empty()) error = file.Commit();
   if (!error.empty()) throw std::runtime_error(error);
 }

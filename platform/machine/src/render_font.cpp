@@ -11,6 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/file_service.h"
 #include "platform/host_services.h"
+#include "platform/messages.h"
 #include "platform/render.h"
 
 namespace machine {
@@ -33,7 +34,7 @@ std::vector<std::uint8_t> ReadStored(const std::string& path) {
   std::vector<std::uint8_t> data(kMaxFontBytes + 1);
   const std::ptrdiff_t n = file::Read(file, data.data(), data.size());
   file::Close(file);
-  if (n < 0) throw std::runtime_error("cannot read the font " + path);
+  if (n < 0) throw std::runtime_error("cannot read the font " + Quoted(path));
   data.resize(static_cast<std::size_t>(n));
   return data;
 }
@@ -44,7 +45,7 @@ std::vector<std::uint8_t> ReadFont(const std::string& path) {
   if (stored.size() < 2 || stored[0] != kGzipMagic[0] || stored[1] != kGzipMagic[1]) return stored;
   z_stream stream{};
   if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-    throw std::runtime_error("cannot read the font " + path);
+    throw std::runtime_error("cannot read the font " + Quoted(path));
   std::vector<std::uint8_t> data;
   std::uint8_t buffer[4096];
   stream.next_in = stored.data();
@@ -57,7 +58,7 @@ std::vector<std::uint8_t> ReadFont(const std::string& path) {
     data.insert(data.end(), buffer, stream.next_out);
   }
   inflateEnd(&stream);
-  if (status != Z_STREAM_END) throw std::runtime_error("cannot read the font " + path);
+  if (status != Z_STREAM_END) throw std::runtime_error("cannot read the font " + Quoted(path));
   return data;
 }
 

@@ -43,15 +43,16 @@ std::int64_t MovePosition(std::FILE* file, std::int64_t& position, std::int64_t 
 
 }  // namespace
 
-AvFile::AvFile(std::FILE* file) : file_(file) {
+AvFile::AvFile(std::FILE* file, bool stream) : file_(file), stream_(stream) {
   auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferBytes));
-  context_ = buffer != nullptr
-                 ? avio_alloc_context(buffer, kBufferBytes, 1, this, nullptr, WritePacket, Seek)
-                 : nullptr;
+  context_ = buffer != nullptr ? avio_alloc_context(buffer, kBufferBytes, 1, this, nullptr,
+                                                    WritePacket, stream ? nullptr : Seek)
+                               : nullptr;
   if (context_ == nullptr) {
     av_free(buffer);
     throw std::bad_alloc();
   }
+  if (stream) context_->seekable = 0;
 }
 
 AvFile::~AvFile() {
@@ -82,8 +83,9 @@ bool AvFile::At(std::int64_t position) {
 int AvFile::WritePacket(void* opaque, std::uint8_t* data, int size) {
   auto* file = static_cast<AvFile*>(opaque);
   errno = 0;
-  if (!file->At(file->position_) || std::fwrite(data, 1, static_cast<std::size_t>(size),
-                                                file->file_) != static_cast<std::size_t>(size)) {
+  if ((!file->stream_ && !file->At(file->position_)) ||
+      std::fwrite(data, 1, static_cast<std::size_t>(size), file->file_) !=
+          static_cast<std::size_t>(size)) {
     if (file->error_ == 0) file->error_ = errno != 0 ? errno : EIO;
     return AVERROR(file->error_);
   }

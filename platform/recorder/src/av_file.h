@@ -15,9 +15,10 @@ namespace machine::recorder {
 class AvFile {
  public:
   // file stays open and ours; it must outlive this object. Reading it back
-  // needs it opened for reading too. Throws std::bad_alloc when libavformat
-  // cannot make its I/O context.
-  explicit AvFile(std::FILE* file);
+  // needs it opened for reading too. A stream (a pipe) is written straight
+  // on, and libavformat told it cannot seek. Throws std::bad_alloc when
+  // libavformat cannot make its I/O context.
+  AvFile(std::FILE* file, bool stream);
   ~AvFile();
   AvFile(const AvFile&) = delete;
   AvFile& operator=(const AvFile&) = delete;
@@ -47,6 +48,7 @@ class AvFile {
 
   std::FILE* file_;
   std::int64_t position_ = 0;  // the writer's
+  bool stream_ = false;
   AVIOContext* context_ = nullptr;
   int error_ = 0;  // errno of the first failure
 };

@@ -148,7 +148,7 @@ class GifEncoder : public VideoEncoder {
   std::string Finish() override {
     if (!have_pending_) {
       file_.Discard();
-      return "cannot write " + machine::host::Utf8FromPath(options_.path) +
+      return "cannot write " + machine::host::QuotedPath(options_.path) +
              ": no frames to make a video of";
     }
     WritePending(frames_);

@@ -121,7 +121,7 @@ class MediaEncoder : public VideoEncoder {
   };
 
   std::string Named(const std::string& reason) const {
-    return "cannot write " + machine::host::Utf8FromPath(options_.path) + ": " + reason;
+    return "cannot write " + machine::host::QuotedPath(options_.path) + ": " + reason;
   }
   void Fail(const std::string& reason) {
     if (error_.empty()) error_ = Named(reason);
@@ -246,7 +246,7 @@ class MediaEncoder : public VideoEncoder {
     format_.reset(format);
     format->flags |= AVFMT_FLAG_BITEXACT;  // no dates, random ids or versions
     try {
-      io_ = std::make_unique<AvFile>(file_.stream());
+      io_ = std::make_unique<AvFile>(file_.stream(), file_.in_place());
     } catch (const std::bad_alloc&) {
       return Check(AVERROR(ENOMEM));
     }

@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <regex>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -53,17 +57,46 @@ void WriteTextFrame(const fs::path& stem, const std::vector<std::uint8_t>& cells
   WriteRgbPng(fs::path(stem) += ".png", kTextPixelWidth, kTextPixelHeight, rgb, kTextAspect);
 }
 
-// Removes what an earlier recording left in the folder: frame files,
-// frames.tsv, and the temporary files of runs that are gone. Nothing else is
-// touched.
-void RemoveEarlierFrames(const fs::path& dir) {
-  static const std::regex kOurs(R"((\d{6}\.(png|cells)|frames\.tsv))");
+// The folder as named, without a trailing separator; "." and ".." by their
+// own names.
+fs::path FolderName(fs::path dir) {
+  if (dir.empty()) return dir;
+  if (dir.filename() == "." || dir.filename() == "..") dir = fs::absolute(dir).lexically_normal();
+  if (!dir.has_filename() && dir.has_parent_path()) dir = dir.parent_path();
+  return dir;
+}
+
+bool IsFrameName(const std::string& name) {
+  static const std::regex kFrame(R"(\d{6}\.(png|cells))");
+  return std::regex_match(name, kFrame);
+}
+
+// What an earlier recording made in the folder, as its frames.tsv lists it:
+// frames.tsv and the frame files of its numbers. Throws when the folder
+// holds frame files that no frames.tsv accounts for: they are not a
+// recording's to replace.
+std::set<std::string> EarlierFrames(const fs::path& dir) {
+  std::set<std::string> made;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (std::regex_match(entry.path().filename().string(), kOurs) && entry.is_regular_file(ec))
-      fs::remove(entry.path(), ec);
+  if (!fs::is_directory(dir, ec)) return made;
+  std::ifstream manifest(dir / "frames.tsv");
+  if (manifest) {
+    made.insert("frames.tsv");
+    std::int64_t frame = 0;
+    std::string rest;
+    while (manifest >> frame && std::getline(manifest, rest)) {
+      made.insert(FrameStem(frame) + ".png");
+      made.insert(FrameStem(frame) + ".cells");
+    }
   }
-  RemoveLeftovers(dir);
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = host::Utf8FromPath(entry.path().filename());
+    if (IsFrameName(name) && !made.contains(name))
+      throw std::runtime_error(
+          "cannot write " + host::QuotedPath(dir) + ": it holds frame files (" + Quoted(name) +
+          ") that no capture's frames.tsv lists; choose another folder or move them away");
+  }
+  return made;
 }
 
 // One worker a core the program may run on.
@@ -82,7 +115,7 @@ int Workers(int threads) {
 class Recording::Files {
  public:
   explicit Files(const RecorderOptions& options)
-      : dir_(options.out_dir),
+      : dir_(FolderName(options.out_dir)),
         first_image_(options.first_image),
         last_image_(options.last_image),
         pool_(Workers(options.threads)) {
@@ -95,19 +128,37 @@ class Recording::Files {
       video_fps_ = WithVideoDefaults(options.video).fps;
     }
     if (!dir_.empty()) {
-      // The folders this run makes go again when it fails.
+      // The frames go to a private folder beside the folder named, which
+      // takes its place when the run is complete. The folders above it
+      // that this run makes go again when it fails.
       std::error_code ec;
-      for (fs::path missing = dir_; !missing.empty() && !fs::exists(fs::symlink_status(missing));
+      const fs::path parent = dir_.has_parent_path() ? dir_.parent_path() : fs::path(".");
+      for (fs::path missing = dir_.parent_path();
+           !missing.empty() && !fs::exists(fs::symlink_status(missing));
            missing = missing.parent_path())
         made_.push_back(missing);
-      if (!fs::create_directories(dir_, ec) && ec) {
+      if (!fs::create_directories(parent, ec) && ec) {
         RemoveMadeFolders();
-        throw std::runtime_error("cannot create " + host::Utf8FromPath(dir_) + ": " + ec.message());
+        throw std::runtime_error("cannot create " + host::QuotedPath(parent) + ": " + ec.message());
       }
-      RemoveEarlierFrames(dir_);
-      manifest_ = std::make_unique<AtomicFile>(dir_ / "frames.tsv");
+      try {
+        earlier_ = EarlierFrames(dir_);
+        RemoveLeftovers(parent, host::Utf8FromPath(dir_.filename()));
+        staging_ = std::make_unique<TemporaryFolder>(dir_, true);
+      } catch (const std::system_error& e) {
+        RemoveMadeFolders();
+        if (e.code().value() == EBUSY)
+          throw std::runtime_error("cannot write " + host::QuotedPath(dir_) +
+                                   ": another capture is writing it");
+        throw;
+      } catch (...) {
+        RemoveMadeFolders();
+        throw;
+      }
+      manifest_ = std::make_unique<AtomicFile>(staging_->path() / "frames.tsv");
     }
-    if (!options.wav_path.empty()) wav_ = std::make_unique<recorder::WavFile>(options.wav_path);
+    if (!options.wav_path.empty())
+      wav_ = std::make_unique<recorder::WavFile>(options.wav_path, options.length_ms);
     if (!options.checksums_path.empty())
       checksums_ = std::make_unique<AtomicFile>(options.checksums_path);
   }
@@ -122,7 +173,8 @@ class Recording::Files {
     }
   }
 
-  const fs::path& dir() const { return dir_; }
+  // Where the frames are written until the run is complete; empty for none.
+  fs::path dir() const { return staging_ != nullptr ? staging_->path() : fs::path(); }
   recorder::TaskPool& pool() { return pool_; }
   AtomicFile* manifest() { return manifest_.get(); }
   AtomicFile* checksums() { return checksums_.get(); }
@@ -216,6 +268,7 @@ class Recording::Files {
     }
     if (wav_ != nullptr && Error().empty()) FailAtEnd(wav_->Commit());
     if (video_ != nullptr && Error().empty()) FailAtEnd(video_->Commit());
+    if (staging_ != nullptr && Error().empty()) CommitFrames();
     if (!Error().empty()) {
       Discard();
       return false;
@@ -225,15 +278,15 @@ class Recording::Files {
     return true;
   }
 
-  // Removes every file; frame images of this run are removed too, so that
-  // the folder holds no frames without their frames.tsv.
+  // Removes every file, the frames' folder with this run's frames too; the
+  // earlier run's frames stay as they were.
   void Discard() {
     video_.reset();  // its pieces stop being encoded
     pool_.Drain();
     manifest_.reset();
     checksums_.reset();
     wav_.reset();
-    if (!dir_.empty()) RemoveEarlierFrames(dir_);
+    staging_.reset();
     RemoveMadeFolders();
   }
 
@@ -243,7 +296,7 @@ class Recording::Files {
   using FailureKey = std::pair<std::int64_t, Rank>;
   void Fail(const std::string& message, FailureKey key) {
     if (message.empty() || (!error_.empty() && key >= error_key_)) return;
-    error_ = message;
+    error_ = Shown(message);
     error_key_ = key;
   }
   void FailAtEnd(const std::string& message) {
@@ -260,6 +313,41 @@ class Recording::Files {
     if (video_ != nullptr && video_->sound() != nullptr)
       sounds.push_back({video_->sound(), video_sound_usable_});
     return sounds;
+  }
+
+  // The new frames' folder takes the folder's name; of the earlier folder,
+  // what an earlier recording made goes and anything else moves into the
+  // new one.
+  void CommitFrames() {
+    const std::set<std::string> earlier = earlier_;
+    const fs::path dir = dir_;
+    const int error = staging_->CommitFolder([&](const fs::path& aside) {
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(aside, ec)) {
+        const std::string name = host::Utf8FromPath(entry.path().filename());
+        std::error_code ignored;
+        if (earlier.contains(name)) {
+          fs::remove(entry.path(), ignored);
+        } else if (!fs::exists(fs::symlink_status(dir / entry.path().filename()))) {
+          fs::rename(entry.path(), dir / entry.path().filename(), ignored);
+        }
+      }
+    });
+    if (error != 0)
+      FailAtEnd("cannot write " + host::QuotedPath(dir_) + ": " + std::strerror(error));
+  }
+
+  // A message about a file in the private folder names it in the folder
+  // named.
+  std::string Shown(std::string message) const {
+    if (staging_ == nullptr) return message;
+    const std::string from = host::QuotedPath(staging_->path()), to = host::QuotedPath(dir_);
+    // Both without their closing quote: the files' names follow.
+    const std::string prefix = from.substr(0, from.size() - 1), shown = to.substr(0, to.size() - 1);
+    for (std::size_t at = message.find(prefix); at != std::string::npos;
+         at = message.find(prefix, at + shown.size()))
+      message.replace(at, prefix.size(), shown);
+    return message;
   }
 
   void RemoveMadeFolders() {
@@ -280,8 +368,10 @@ class Recording::Files {
 
   enum VideoState { kVideoBefore, kVideoOn, kVideoDone };
 
-  fs::path dir_;
-  std::vector<fs::path> made_;  // deepest first
+  fs::path dir_;  // the frames' folder as named
+  std::unique_ptr<TemporaryFolder> staging_;
+  std::set<std::string> earlier_;  // what an earlier recording made there
+  std::vector<fs::path> made_;     // deepest first
   std::int64_t first_image_, last_image_;
   recorder::TaskPool pool_;
   std::unique_ptr<AtomicFile> manifest_;

@@ -38,6 +38,7 @@ void PrepareProcessForVideo() {
 }
 
 VideoKind VideoKindOf(const std::filesystem::path& path) {
+  if (path == "-") return VideoKind::kMkv;  // the format that streams
   const std::string name = machine::host::Utf8FromPath(path.filename());
   std::string extension = machine::host::Utf8FromPath(path.extension());
   if (extension.size() >= name.size()) return VideoKind::kNone;  // ".mp4" alone is no name
@@ -76,7 +77,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::Create(const VideoOptions& options, 
   return MakeMediaEncoder(chosen, pool);
 #else
   (void)pool;
-  throw std::runtime_error("cannot make " + machine::host::Utf8FromPath(chosen.path) +
+  throw std::runtime_error("cannot make " + machine::host::QuotedPath(chosen.path) +
                            ": built without FFmpeg's libraries (GIF videos only)");
 #endif
 }

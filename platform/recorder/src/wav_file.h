@@ -44,11 +44,15 @@ class SampleSink {
 };
 
 // A RIFF WAVE file of PCM samples, written as they come under a temporary
-// name; Close fills in the header's sizes and Commit names the file.
+// name (or in place, to a pipe), and named by Commit. When the run's length
+// is known the header comes first, complete, and the samples are exactly
+// that long (cut, or padded with silence): nothing is sought, so that a
+// pipe gets the bytes a file gets. Otherwise Close fills in the sizes.
 class WavFile : public SampleSink {
  public:
-  // Creates the file; throws std::runtime_error when it cannot.
-  explicit WavFile(const std::filesystem::path& path);
+  // Creates the file; throws std::runtime_error when it cannot. length_ms:
+  // the run's length, or 0 when it is not known.
+  WavFile(const std::filesystem::path& path, std::int64_t length_ms);
 
   std::string Close() override;
   std::string Commit() { return file_.Commit(); }
@@ -57,8 +61,13 @@ class WavFile : public SampleSink {
   bool Write(std::span<const std::uint8_t> samples, std::int64_t first) override;
 
  private:
+  void WriteHeader(std::uint32_t data_bytes);
+
   AtomicFile file_;
-  std::uint32_t data_bytes_ = 0;
+  std::int64_t length_ms_;
+  std::uint32_t data_bytes_ = 0;  // written so far
+  std::uint32_t data_limit_;      // in the header, when it comes first
+  bool header_written_ = false;
   bool closed_ = false;
 };
 

@@ -61,6 +61,12 @@ int main(int argc, char** argv) {
       machine::TakeHostOptions(capture::CommandLine(options), argc, argv);
   machine::SetHostFolders(options.folders);
 
+  if (const std::string problem = capture::OptionsProblem(options); !problem.empty()) {
+    machine::Error(problem);
+    machine::MoreText(machine::UsageLine(capture::CommandLine(options)) + "\n");
+    return 2;
+  }
+
   machine::RecorderOptions recording;
   recording.out_dir = machine::host::PathFromUtf8(options.out_dir);
   recording.first_image = options.first_frame;
@@ -86,6 +92,7 @@ int main(int argc, char** argv) {
   const demo::PartRun run =
       options.from != nullptr ? demo::PartRun::kToTheEnd : demo::PartRun::kAlone;
   AddTitleAndChapters(first_part, run, recording.video);
+  recording.length_ms = demo::RunLengthMs(first_part, run);
 
   std::unique_ptr<machine::RecorderFrontend> recorder;
   try {
@@ -113,6 +120,13 @@ int main(int argc, char** argv) {
   }
   const int code = machine::RunProgram(
       std::move(recorder), [&] { return demo::Bumpshow({modules[0]}, first_part, run); }, nullptr);
+  if (machine::QuitSignal() == 0 && code == 0 && result->frames() < options.first_frame) {
+    result->Discard();
+    if (progress) std::fputs("\n", stderr);
+    machine::Error("option '--frames': the run has " + std::to_string(result->frames()) +
+                   " frames, none from " + std::to_string(options.first_frame) + " on");
+    return 2;
+  }
   if (machine::QuitSignal() == 0 && code == 0 && result->Commit()) {
     if (progress) progress->Done(result->frames());
     machine::WriteKeptMessages();
@@ -121,7 +135,12 @@ int main(int argc, char** argv) {
   result->Discard();
   if (progress) std::fputs("\n", stderr);
   if (const int signal = machine::QuitSignal(); signal != 0) {
+    // A reader that stopped reading is no news to tell.
+#ifdef SIGPIPE
+    if (signal != SIGPIPE) machine::Error("interrupted");
+#else
     machine::Error("interrupted");
+#endif
     return 128 + signal;
   }
   if (!result->error().empty()) {

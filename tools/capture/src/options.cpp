@@ -90,23 +90,28 @@ machine::HostCommandLine CommandLine(Options& options) {
       {"frames", 0, "FIRST-LAST", "only these frames' images and video; frames.tsv\nlists all",
        [&options](std::string_view value, std::string& error) {
          if (!ParseFrames(value, options)) error = "expects FIRST-LAST, 1 <= FIRST <= LAST";
+         options.frames_given = true;
          return error.empty();
        }},
       demo::OnlyOption(options.only, options.from),
       demo::FromOption(options.only, options.from),
       machine::TimeOfDayOption("time of day at the start (default: 12:00:00)", options.time),
       machine::ConfigFileOption(options.folders),
-      FileOption("wav", "FILE", "the sound, as the configured card plays it", options.wav),
+      FileOption("wav", "FILE",
+                 "the sound, as the configured card plays it (- for\nthe standard output)",
+                 options.wav),
       FileOption("checksums", "FILE",
                  "a line a frame: number, milliseconds, mode and the\n"
-                 "CRC-32 of the screen memory (and DAC); \"done\" last",
+                 "CRC-32 of the screen memory (and DAC); \"done\" last\n"
+                 "(- for the standard output)",
                  options.checksums),
       {"video", 0, "FILE",
        "a video of the frames, by the file's extension:\n"
        ".mp4 H.264 and AAC, .mkv lossless FFV1 (RGB) and\n"
-       "FLAC, .gif the exact colours; chapters for the parts",
+       "FLAC, .gif the exact colours; chapters for the parts;\n"
+       "- is a .mkv on the standard output",
        [&options](std::string_view value, std::string& error) {
-         if (!IsVideoName(value)) error = "expects a file name ending in .mp4, .mkv or .gif";
+         if (!IsVideoName(value)) error = "expects a file name ending in .mp4, .mkv or .gif, or -";
          options.video = value;
          return error.empty();
        }},
@@ -125,8 +130,20 @@ machine::HostCommandLine CommandLine(Options& options) {
        }},
       NumberOption("fps", "frames a second (default 70, a GIF 50 at most)", 1, 240, "a rate",
                    options.fps),
-      NumberOption("crf", "H.264 quality, 1 to 51 (default 18); for lossless,\nmake a .mkv", 0, 51,
-                   "a quality", options.crf),
+      {"crf", 0, "N", "H.264 quality, 1 to 51 (default 18); for lossless,\nmake a .mkv",
+       [&options](std::string_view value, std::string& error) {
+         const std::optional<std::int64_t> parsed = machine::ParseWholeNumber(value, 0, 51);
+         if (parsed == 0) {
+           error =
+               "0 would be lossless H.264 (4:2:0, and few players take it); "
+               "for a lossless video name a .mkv";
+         } else if (!parsed) {
+           error = "expects a quality of 1 to 51";
+         }
+         options.crf = static_cast<int>(parsed.value_or(options.crf));
+         options.crf_given = true;
+         return error.empty();
+       }},
       machine::ChoiceOption("scaling", "MODE",
                             "the video's pictures: sharp (the default) or crt\n"
                             "(the VGA monitor: scanlines, glow; a .mp4 or .mkv)",
@@ -138,6 +155,35 @@ machine::HostCommandLine CommandLine(Options& options) {
   };
   line.epilogue = std::string(kWrittenWhole) + "\nParts, in show order:\n  " + demo::PartNameList();
   return line;
+}
+
+std::string OptionsProblem(const Options& options) {
+  if (options.out_dir.empty() && options.video.empty() && options.wav.empty() &&
+      options.checksums.empty())
+    return "nothing to write: give --out DIR, --video FILE, --wav FILE or --checksums FILE";
+  if (options.video.empty()) {
+    if (options.fps != 0) return "option '--fps' needs --video";
+    if (options.video_width != 0) return "option '--video-size' needs --video";
+    if (options.crf_given) return "option '--crf' needs --video";
+    if (options.scaling != machine::VideoScaling::kSharp) return "option '--scaling' needs --video";
+  } else if (options.crf_given &&
+             machine::VideoKindOf(std::string(options.video)) != machine::VideoKind::kMp4) {
+    return "option '--crf' needs an .mp4 video (a .mkv is lossless, a .gif exact)";
+  }
+  if (options.frames_given && options.out_dir.empty() && options.video.empty())
+    return "option '--frames' needs --out or --video";
+  // One output at most on the standard output.
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--video", &options.video}, {"--wav", &options.wav}, {"--checksums", &options.checksums}};
+  const char* standard_output = nullptr;
+  for (const auto& [name, path] : outputs) {
+    if (*path != "-") continue;
+    if (standard_output != nullptr)
+      return "option '" + std::string(name) + "': the standard output already takes " +
+             standard_output;
+    standard_output = name;
+  }
+  return {};
 }
 
 }  // namespace capture

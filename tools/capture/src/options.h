@@ -28,11 +28,18 @@ struct Options {
   int fps = 0;
   int crf = 18;
   machine::VideoScaling scaling = machine::VideoScaling::kSharp;
+  bool crf_given = false;
+  bool frames_given = false;
   machine::HostFolders folders = machine::DefaultHostFolders();
 };
 
 // The host options of bumpshow-capture, applied to options; the one operand
 // is the module.
 machine::HostCommandLine CommandLine(Options& options);
+
+// Empty when every option given has something to act on, else what is
+// wrong, in the parser's words ("option '--fps' needs --video"), or that
+// there is nothing to write.
+std::string OptionsProblem(const Options& options);
 
 }  // namespace capture

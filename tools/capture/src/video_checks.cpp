@@ -1,12 +1,14 @@
 #include "video_checks.h"
 
+#include "platform/atomic_file.h"
+
 namespace capture {
 
 std::string VideoProblem(const machine::VideoOptions& video) {
   const machine::VideoKind kind = machine::VideoKindOf(video.path);
-  if (kind == machine::VideoKind::kMp4 && video.crf == 0)
-    return "option '--crf': 0 would be lossless H.264 (4:2:0, and few players take it); "
-           "for a lossless video name a .mkv";
+  if (kind == machine::VideoKind::kMp4 && machine::WrittenInPlace(video.path))
+    return "option '--video': an MP4 has its index at the front, which needs a file it can "
+           "read back; to stream, name a .mkv or .gif";
   if (kind == machine::VideoKind::kGif && video.scaling == machine::VideoScaling::kCrt)
     return "option '--scaling': a GIF keeps the screen's own colours, which the monitor's "
            "look leaves; make a .mp4 or .mkv";

@@ -3,20 +3,23 @@
 // complete. A failure at any step (a full disk, no rights, an exception
 // while streaming) leaves the old file as it was and removes the temporary.
 //
-// The temporary of FOLDER/NAME is FOLDER/.NAME.PID.N.tmp: PID is the writing
-// process and N a counter of that process. It is always created new
-// (O_CREAT|O_EXCL), never opened through a link or over an existing file.
-// A run that is killed leaves it behind; RemoveLeftovers takes away those of
-// processes that are gone. A private folder (TemporaryFolder) has a name of
-// the same form.
+// The temporary of FOLDER/NAME is FOLDER/.bumpshow-HASH-N.tmp, short
+// whatever NAME's length: HASH is 16 hexadecimal digits of NAME, N the first
+// number free. It is always created new (O_CREAT|O_EXCL), never opened
+// through a link or over an existing file, and it holds a lock of its open
+// file while it is written. A run that is killed leaves it behind;
+// RemoveLeftovers takes away those whose lock is free. A private folder
+// (TemporaryFolder) has a name of the same form and a lock of its own.
 //
-// A destination that is a device or a pipe (/dev/stdout, /dev/null) is
-// written in place; a folder is refused.
+// A destination that is a device or a pipe (/dev/stdout, /dev/null, a FIFO)
+// is written in place, never renamed over; "-" is the standard output; a
+// folder is refused.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +51,9 @@ class AtomicFile {
 
   // The destination as named.
   const std::filesystem::path& path() const { return path_; }
+  // Whether the bytes go straight to the destination (a device, a pipe):
+  // nothing can be sought or read back.
+  bool in_place() const { return temporary_.empty(); }
   // Where the bytes are until committed.
   const std::filesystem::path& written_path() const {
     return temporary_.empty() || committed_ ? path_ : temporary_;
@@ -67,7 +73,8 @@ class AtomicFile {
   // "cannot write PATH: REASON" for the first failure, or empty.
   std::string Message() const;
 
-  // Completes the bytes under the temporary name; returns Message().
+  // Completes the bytes under the temporary name (the file stays open and
+  // locked until Commit or Discard); returns Message().
   std::string Close();
   // Closes the file if still open, flushes it when asked, and renames it to
   // the destination; returns Message(). On a failure the temporary is
@@ -84,24 +91,30 @@ class AtomicFile {
   std::filesystem::path temporary_;  // empty when written in place
   WriteOptions options_;
   std::FILE* file_ = nullptr;
+  bool closed_ = false;  // complete; file_ stays open to keep the lock
   int error_ = 0;
   bool committed_ = false;
 };
+
+// Whether AtomicFile writes path in place: "-", a device or a pipe.
+bool WrittenInPlace(const std::filesystem::path& path);
 
 // Replaces the file at path with bytes, or creates it, as AtomicFile does.
 // Returns 0, or the errno value that stopped it.
 int WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                         WriteOptions options = {});
 
-// A private folder (rights 0700) for the temporary files of one output,
-// named like that output's temporary file and made new, beside it. A file
-// made in it (by a library that writes to a path of its own) becomes the
-// output by Commit. The folder is removed with everything in it when the
-// object goes.
+// A private folder (rights 0700) for the files of one output, named like
+// that output's temporary file and made new, beside it. A file made in it
+// (by a library that writes to a path of its own) becomes the output by
+// Commit; or the folder itself becomes the output folder (CommitFolder).
+// The folder is removed with everything in it when the object goes.
 class TemporaryFolder {
  public:
-  // Throws std::system_error "cannot write DESTINATION: REASON".
-  explicit TemporaryFolder(const std::filesystem::path& destination);
+  // Throws std::system_error "cannot write DESTINATION: REASON". With
+  // only_one, the folder's name is always the first of its form: a second
+  // writer of the same destination finds it in use (EBUSY).
+  explicit TemporaryFolder(const std::filesystem::path& destination, bool only_one = false);
   ~TemporaryFolder();
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;
@@ -111,19 +124,27 @@ class TemporaryFolder {
   // Renames the complete file (in this folder) over the destination; returns
   // "cannot write DESTINATION: REASON", or empty.
   std::string Commit(const std::filesystem::path& file) const;
+  // Gives the folder the destination's name. An earlier folder of that name
+  // is taken aside, locked, under a temporary name; empty_earlier gets its
+  // path, to move back what is to stay and remove the rest, and the folder
+  // goes once empty. Returns 0 or an errno value (the earlier folder then
+  // stays as it was).
+  int CommitFolder(const std::function<void(const std::filesystem::path&)>& empty_earlier);
 
  private:
   std::filesystem::path destination_;
   std::filesystem::path path_;
+  std::intptr_t lock_ = -1;  // the host's lock of the folder
+  bool committed_ = false;
 };
 
-// The temporary name of destination for process pid and counter n.
-std::filesystem::path TemporaryName(const std::filesystem::path& destination, long pid, unsigned n);
+// The temporary name of destination with number n.
+std::filesystem::path TemporaryName(const std::filesystem::path& destination, unsigned n);
 
-// Removes from folder the temporary files and folders of writers whose
-// process no longer exists. Only names of the form above are touched, and
-// only regular files and folders, never links. When destination is given,
-// only its own temporaries are looked at.
-void RemoveLeftovers(const std::filesystem::path& folder, std::string_view destination = {});
+// Removes from folder the temporary files and folders of destination
+// (exactly the names TemporaryName gives it) whose lock no writer holds:
+// those of a run that was killed. Only regular files and folders, never
+// links.
+void RemoveLeftovers(const std::filesystem::path& folder, std::string_view destination);
 
 }  // namespace machine

@@ -19,6 +19,9 @@ std::filesystem::path PathFromUtf8(std::string_view utf8);
 // A path as UTF-8, for messages and for PathFromUtf8.
 std::string Utf8FromPath(const std::filesystem::path& path);
 
+// A path as messages name it (Quoted, in UTF-8); "-" is the standard output.
+std::string QuotedPath(const std::filesystem::path& path);
+
 // open(2) with the flags of <fcntl.h> (O_RDONLY, O_WRONLY, O_CREAT, O_EXCL,
 // O_TRUNC) and kNoStall. Returns the descriptor, or -1 with errno set.
 int Open(const std::filesystem::path& path, int flags, int mode = 0666);
@@ -70,7 +73,8 @@ bool EnableEscapeCodes(std::FILE* out);
 std::tm LocalTime(std::time_t t);
 
 // handler runs when the user or the system asks the program to end: SIGINT,
-// SIGTERM and SIGHUP; on Windows Ctrl+C, Ctrl+Break, closing the console
+// SIGTERM, SIGHUP, SIGQUIT and SIGPIPE (a reader of its output that has
+// gone); on Windows Ctrl+C, Ctrl+Break, closing the console
 // window, logging off and shutting down. It gets the signal (on Windows
 // SIGINT for Ctrl+C and Ctrl+Break, SIGTERM for the others). It may run on
 // another thread or in a signal handler: it must only set a flag.

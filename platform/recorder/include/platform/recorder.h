@@ -36,7 +36,8 @@ void PrepareProcessForVideo();
 // (platform/crt_look.h).
 enum class VideoScaling { kSharp, kCrt };
 
-// A video's format, by its file name's extension in any case.
+// A video's format, by its file name's extension in any case; the standard
+// output ("-") takes a Matroska, which can be streamed.
 enum class VideoKind { kNone, kMp4, kMkv, kGif };
 VideoKind VideoKindOf(const std::filesystem::path& path);
 
@@ -86,6 +87,11 @@ struct RecorderOptions {
   std::filesystem::path wav_path;
   // The checksum lines of every frame; empty for none.
   std::filesystem::path checksums_path;
+  // The run's length on the virtual clock, when known (0 when not): the
+  // WAV is then exactly that long and written from its header on without a
+  // seek, so that it can go to a pipe. "-" as any path is the standard
+  // output; a device or pipe is written in place.
+  std::int64_t length_ms = 0;
   VideoOptions video;
   TimeOfDay start{12, 0, 0, 0};
   // Workers that encode images and video; -1 has one a core, 0 does the
