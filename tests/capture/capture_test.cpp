@@ -841,6 +841,44 @@ TEST_F(CaptureTest, VideosHaveTheShowsChaptersAndTitle) {
   }
 }
 
+// With --frames the video is as long as the frames kept, and its chapters
+// are cut to them: a part outside has none.
+TEST_F(CaptureTest, VideosHaveChaptersCutToTheFramesKept) {
+  const fs::path ffprobe = OnPath("ffprobe");
+  if (ffprobe.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(8000, 1));
+  for (const char* file : {"cut.mp4", "cut.mkv"}) {
+    SCOPED_TRACE(file);
+    // Frames 250-400 of the run from the plasma on: the plasma's end and
+    // the point cloud's start; the credits are outside.
+    const auto result = Capture({"--from", "plasma", "--frames", "250-400", "--video", file,
+                                 "--video-size", "64x48", "tiny.mod"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const auto seconds = [&](const char* entries, const char* streams) {
+      return std::stod(
+          RunIn(dir_, {ffprobe.string(), "-v", "error", "-select_streams", streams, "-count_frames",
+                       "-show_entries", entries, "-of", "csv=p=0", file})
+              .out);
+    };
+    // The container's length is the video's frames'.
+    const double length = seconds("format=duration", "v:0");
+    EXPECT_NEAR(length, seconds("stream=nb_read_frames", "v:0") / 70, 2.0 / 70);
+    std::istringstream chapters(
+        RunIn(dir_, {ffprobe.string(), "-v", "error", "-show_entries",
+                     "chapter=end_time:chapter_tags=title", "-of", "csv=p=0:s=|", file})
+            .out);
+    std::vector<std::string> titles;
+    double last_end = 0;
+    for (std::string line; std::getline(chapters, line);) {
+      last_end = std::stod(line.substr(0, line.find('|')));
+      titles.push_back(line.substr(line.find('|') + 1));
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{std::string(demo::FindPart("plasma")->title),
+                                                std::string(demo::FindPart("cloud")->title)}));
+    EXPECT_NEAR(last_end, length, 2.0 / 70);
+  }
+}
+
 // The same run gives the same files byte for byte, on one core or many.
 TEST_F(SlowCaptureTest, VideosAreTheSameRunToRunAndOnAnyNumberOfCores) {
 #ifdef _WIN32

@@ -92,7 +92,7 @@ class MediaEncoder : public VideoEncoder {
     }
     if (error_.empty()) Mux();  // the sound after the last frame
     if (error_.empty()) {
-      TrimChapters();
+      AddChapters();
       Check(av_write_trailer(format_.get()));
     }
     if (io_ != nullptr) {
@@ -264,7 +264,6 @@ class MediaEncoder : public VideoEncoder {
       audio_->time_base = sound->time_base;
     }
     if (!options_.title.empty()) av_dict_set(&format->metadata, "title", options_.title.c_str(), 0);
-    AddChapters();
     AVDictionary* settings = nullptr;
     if (media_.muxer_flags != nullptr) av_dict_set(&settings, "movflags", media_.muxer_flags, 0);
     const int written = avformat_write_header(format, &settings);
@@ -272,13 +271,17 @@ class MediaEncoder : public VideoEncoder {
     return Check(written);
   }
 
-  // The chapters from the video's start on, in milliseconds of the video.
+  // The chapters of the video, in its milliseconds: from its start to its
+  // end, a part outside them none. Given once the end is known, before the
+  // trailer: the muxers write them then (the MP4's list in its index, which
+  // comes last; Matroska's after the clusters).
   void AddChapters() {
     const std::int64_t start_ms = sound_.start_ns() / 1'000'000;
+    const std::int64_t end_ms = frames_ * 1000 / options_.fps;
     std::vector<AVChapter*> chapters;
     for (const VideoChapter& chapter : options_.chapters) {
       const std::int64_t begin = std::max<std::int64_t>(0, chapter.start_ms - start_ms);
-      const std::int64_t end = chapter.end_ms - start_ms;
+      const std::int64_t end = std::min(chapter.end_ms - start_ms, end_ms);
       if (end <= begin) continue;
       auto* added = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
       if (added == nullptr) break;
@@ -301,24 +304,6 @@ class MediaEncoder : public VideoEncoder {
     }
     std::copy(chapters.begin(), chapters.end(), format_->chapters);
     format_->nb_chapters = static_cast<unsigned>(chapters.size());
-  }
-
-  // Chapters past the video's end go, and the last ends with it (the MP4
-  // muxer writes them last; Matroska has them from the header).
-  void TrimChapters() {
-    const std::int64_t end_ms = frames_ * 1000 / options_.fps;
-    for (unsigned i = 0; i < format_->nb_chapters; ++i) {
-      AVChapter* chapter = format_->chapters[i];
-      if (chapter->start >= end_ms && i > 0) {
-        for (unsigned k = i; k < format_->nb_chapters; ++k) {
-          av_dict_free(&format_->chapters[k]->metadata);
-          av_freep(&format_->chapters[k]);
-        }
-        format_->nb_chapters = i;
-        break;
-      }
-      chapter->end = std::min(chapter->end, end_ms);
-    }
   }
 
   VideoOptions options_;
