@@ -17,6 +17,7 @@
 
 #include "demo/parts.h"
 #include "platform/crt_look.h"
+#include "platform/recorder.h"
 #include "platform/render.h"
 #include "support/files.h"
 #include "support/png_file.h"
@@ -876,6 +877,35 @@ TEST_F(CaptureTest, VideosHaveChaptersCutToTheFramesKept) {
     EXPECT_EQ(titles, (std::vector<std::string>{std::string(demo::FindPart("plasma")->title),
                                                 std::string(demo::FindPart("cloud")->title)}));
     EXPECT_NEAR(last_end, length, 2.0 / 70);
+  }
+}
+
+// The progress line's total is the video's frames in all, known before the
+// run from its length: as many as the video has, at any rate.
+TEST_F(CaptureTest, TheVideosFramesAreKnownBeforeTheRun) {
+  const fs::path ffprobe = OnPath("ffprobe");
+  if (ffprobe.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+  WriteBytes(dir_ / "MIDAS.CFG", SoundBlaster16Config(8000, 1));
+  struct Case {
+    const char* option;
+    const char* part;
+    int fps;
+  };
+  for (const Case c : {Case{"--only", "plasma", 70}, Case{"--only", "light", 70},
+                       Case{"--only", "credits", 25}, Case{"--from", "cloud", 70}}) {
+    SCOPED_TRACE(std::string(c.part) + " at " + std::to_string(c.fps));
+    const auto result = Capture({c.option, c.part, "--video", "v.mkv", "--video-size", "32x24",
+                                 "--fps", std::to_string(c.fps), "tiny.mod"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const demo::PartRun run =
+        c.option == std::string("--from") ? demo::PartRun::kToTheEnd : demo::PartRun::kAlone;
+    EXPECT_EQ(
+        RunIn(dir_, {ffprobe.string(), "-v", "error", "-count_frames", "-select_streams", "v:0",
+                     "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", "v.mkv"})
+            .out,
+        std::to_string(
+            machine::VideoFramesOfRun(demo::RunLengthMs(demo::FindPart(c.part), run), c.fps)) +
+            "\n");
   }
 }
 

@@ -80,7 +80,10 @@ class MediaEncoder : public VideoEncoder {
 
   SampleSink* sound() override { return &sound_; }
   void Start(std::int64_t ns) override { sound_.Start(ns); }
-  std::int64_t FramesEncoded() override { return muxed_frames_; }
+  // Frames out of the pieces' encoders, however far the joining has come.
+  std::int64_t FramesEncoded() override {
+    return std::min(frames_, shared_->encoded.load(std::memory_order_relaxed));
+  }
   std::string Error() override { return error_; }
 
   std::string Finish() override {
@@ -118,6 +121,7 @@ class MediaEncoder : public VideoEncoder {
     std::mutex mutex;
     std::condition_variable done;
     std::atomic<bool> stop{false};
+    std::atomic<std::int64_t> encoded{0};  // frames, by every piece's encoder
   };
 
   std::string Named(const std::string& reason) const {
@@ -151,7 +155,7 @@ class MediaEncoder : public VideoEncoder {
     slots_.push_back(slot);
     pool_.Submit(
         [slot, shared = shared_, format = piece_] {
-          EncodedPiece result = EncodePiece(format, slot->frames, shared->stop);
+          EncodedPiece result = EncodePiece(format, slot->frames, shared->stop, shared->encoded);
           std::lock_guard lock(shared->mutex);
           slot->result = std::move(result);
           slot->frames.clear();
@@ -197,7 +201,6 @@ class MediaEncoder : public VideoEncoder {
       }
       if (format_ == nullptr && !WriteHeader()) return false;
       if (slot.next_packet == slot.result.packets.size()) {
-        muxed_frames_ = slot.first_frame + slot.count;
         slots_.pop_front();
         ReleaseFreedMemory();  // what the piece's encoder left in the heaps
         piece_done = true;
@@ -319,7 +322,6 @@ class MediaEncoder : public VideoEncoder {
   std::vector<VideoFrame> current_;
   std::int64_t frames_ = 0;
   std::deque<std::shared_ptr<Slot>> slots_;  // submitted, not yet muxed, in order
-  std::int64_t muxed_frames_ = 0;
 
   std::unique_ptr<AVFormatContext, FormatFree> format_;
   std::unique_ptr<AvFile> io_;

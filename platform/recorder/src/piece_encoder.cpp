@@ -35,7 +35,7 @@ Codec OpenPieceCodec(const PieceFormat& piece) {
 }
 
 EncodedPiece EncodePiece(const PieceFormat& format, const std::vector<VideoFrame>& frames,
-                         const std::atomic<bool>& stop) {
+                         const std::atomic<bool>& stop, std::atomic<std::int64_t>& encoded) {
   EncodedPiece piece;
   const auto check = [&](int result) {
     if (result < 0 && piece.error.empty()) piece.error = AvReason(result);
@@ -63,6 +63,7 @@ EncodedPiece EncodePiece(const PieceFormat& format, const std::vector<VideoFrame
         std::memcpy(kept->data, packet->data, static_cast<std::size_t>(packet->size));
         av_packet_unref(packet.get());
         piece.packets.push_back(std::move(kept));
+        encoded.fetch_add(1, std::memory_order_relaxed);
       }
     };
     std::int64_t pts = 0;

@@ -35,7 +35,8 @@ struct EncodedPiece {
 };
 
 // Encodes the frames; stop is read between frames and ends the piece early.
+// encoded counts the frames as the encoder gives them out.
 EncodedPiece EncodePiece(const PieceFormat& format, const std::vector<VideoFrame>& frames,
-                         const std::atomic<bool>& stop);
+                         const std::atomic<bool>& stop, std::atomic<std::int64_t>& encoded);
 
 }  // namespace machine::recorder

@@ -111,6 +111,11 @@ int Workers(int threads) {
 
 }  // namespace
 
+std::int64_t VideoFramesOfRun(std::int64_t length_ms, int fps) {
+  const std::int64_t refreshes = (length_ms * kRefreshHz + 500) / 1000 + 1;
+  return (refreshes * fps + kRefreshHz - 1) / kRefreshHz;
+}
+
 // Every file of one recording; every failure is kept as the first error.
 class Recording::Files {
  public:
@@ -126,6 +131,10 @@ class Recording::Files {
     if (!options.video.path.empty()) {
       video_ = recorder::VideoEncoder::Create(options.video, pool_);
       video_fps_ = WithVideoDefaults(options.video).fps;
+      // Known when the video has every frame of a run of known length.
+      if (options.length_ms > 0 && first_image_ == 1 &&
+          last_image_ == std::numeric_limits<std::int64_t>::max())
+        video_total_ = VideoFramesOfRun(options.length_ms, video_fps_);
     }
     if (!dir_.empty()) {
       // The frames go to a private folder beside the folder named, which
@@ -226,6 +235,9 @@ class Recording::Files {
     return std::min(now_ms, encoded);
   }
   std::int64_t VideoFramesEncoded() { return video_ != nullptr ? video_->FramesEncoded() : 0; }
+  std::int64_t video_total() const { return video_total_; }
+  // Whether every video frame given is encoded (or there is no video).
+  bool VideoEncoded() { return video_ == nullptr || video_->FramesEncoded() >= video_frames_; }
   int video_fps() const { return video_ != nullptr ? video_fps_ : 0; }
   void OnVideoWait(std::function<bool()> hook) {
     if (video_ != nullptr) video_->OnWait(std::move(hook));
@@ -382,7 +394,8 @@ class Recording::Files {
   int video_fps_ = 70;
   VideoState video_state_ = kVideoBefore;
   std::int64_t video_start_refresh_ = 0;
-  std::int64_t video_frames_ = 0;
+  std::int64_t video_frames_ = 0;  // given to the encoder
+  std::int64_t video_total_ = 0;
   std::shared_ptr<const recorder::ScreenCopy> video_screen_;
   std::string error_;
   FailureKey error_key_{};
@@ -418,7 +431,7 @@ void RecorderFrontend::ReportProgress() {
   if (!progress_) return;
   Recording::Files& files = recording_->files();
   progress_({files.DoneMs(NowNs() / 1'000'000), selector_.frames(), files.VideoFramesEncoded(),
-             files.video_fps(), finished_});
+             files.video_total(), files.video_fps(), finished_ && files.VideoEncoded()});
 }
 
 void RecorderFrontend::CheckFailure() {

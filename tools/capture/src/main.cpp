@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,11 +102,8 @@ int main(int argc, char** argv) {
   }
   const std::shared_ptr<machine::Recording> result = recorder->recording();
   std::optional<capture::ProgressLine> progress;
-  if (machine::host::IsTerminal(machine::host::kStandardError)) {
-    const bool whole =
-        options.first_frame == 1 && options.last_frame == std::numeric_limits<std::int64_t>::max();
-    progress.emplace(stderr, demo::RunLengthMs(first_part, run), whole);
-  }
+  if (machine::host::IsTerminal(machine::host::kStandardError))
+    progress.emplace(stderr, demo::RunLengthMs(first_part, run));
   const RaiseAt raise_at = RaiseFromEnvironment();
   if (progress || raise_at.signal != 0) {
     recorder->OnProgress([&, raised = false](const machine::RecorderProgress& now) mutable {

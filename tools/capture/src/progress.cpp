@@ -14,11 +14,10 @@ constexpr double kSettleSeconds = 1.0;
 
 }  // namespace
 
-ProgressLine::ProgressLine(std::FILE* out, std::int64_t total_ms, bool whole)
+ProgressLine::ProgressLine(std::FILE* out, std::int64_t total_ms)
     : out_(out),
       escapes_(machine::host::EnableEscapeCodes(out)),
-      total_ms_(std::max<std::int64_t>(total_ms, 1)),
-      whole_(whole) {}
+      total_ms_(std::max<std::int64_t>(total_ms, 1)) {}
 
 void ProgressLine::Update(const machine::RecorderProgress& progress) {
   last_ = progress;
@@ -40,13 +39,12 @@ void ProgressLine::Print(const machine::RecorderProgress& progress, bool done) {
   char text[96];
   if (progress.video_fps > 0) {
     // The video's frames are what takes the time.
-    const std::int64_t total = whole_ ? total_ms_ * progress.video_fps / 1000 : 0;
+    const std::int64_t total = progress.video_total;
     std::snprintf(text, sizeof text, "video frame %lld",
                   static_cast<long long>(progress.video_frames));
     line = text;
     if (total > 0) {
-      std::snprintf(text, sizeof text, " of %lld",
-                    static_cast<long long>(std::max(total, progress.video_frames)));
+      std::snprintf(text, sizeof text, " of %lld", static_cast<long long>(total));
       line += text;
     }
     done_s = static_cast<double>(progress.video_frames) / progress.video_fps;

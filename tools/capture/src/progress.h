@@ -14,9 +14,8 @@ namespace capture {
 
 class ProgressLine {
  public:
-  // total_ms: the run's length on the virtual clock; whole: the video has
-  // every frame of the run, so its length is known.
-  ProgressLine(std::FILE* out, std::int64_t total_ms, bool whole);
+  // total_ms: the run's length on the virtual clock.
+  ProgressLine(std::FILE* out, std::int64_t total_ms);
   void Update(const machine::RecorderProgress& progress);
   // Replaces the line with the final figures.
   void Done(std::int64_t frames);
@@ -29,7 +28,6 @@ class ProgressLine {
   bool escapes_;
   std::size_t shown_length_ = 0;
   std::int64_t total_ms_;
-  bool whole_;
   Clock::time_point start_ = Clock::now();
   Clock::time_point shown_{};
   machine::RecorderProgress last_;

@@ -99,13 +99,19 @@ struct RecorderOptions {
   int threads = -1;
 };
 
+// The frames of a video of every frame of a run of length_ms (as the parts
+// table gives it, to the millisecond) at fps: one a refresh from the first
+// frame's through the one after the last, at the video's rate.
+std::int64_t VideoFramesOfRun(std::int64_t length_ms, int fps);
+
 // Where a recording stands, at every refresh.
 struct RecorderProgress {
   std::int64_t ms = 0;            // virtual time done (the video encoded)
   std::int64_t frames = 0;        // frames recorded
   std::int64_t video_frames = 0;  // video frames encoded
+  std::int64_t video_total = 0;   // the video's frames in all; 0 when not known
   int video_fps = 0;              // 0 without a video
-  bool finishing = false;         // the run is over; the files are being completed
+  bool finishing = false;         // every frame is encoded; the files are being completed
 };
 
 // The files of a recording. Each is written under a temporary name; Commit
