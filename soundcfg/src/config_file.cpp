@@ -1,6 +1,7 @@
 #include "soundcfg/config_file.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -22,6 +23,15 @@ std::array<std::uint16_t*, 7> StoredFields() {
   return {word(soundConfig.deviceNumber), word(soundConfig.cardType), word(soundConfig.port),
           word(soundConfig.irq),          word(soundConfig.dma),      &soundConfig.mixingRate,
           &soundConfig.outputMode};
+}
+
+// Why a save failed, for the line after the DOS text.
+std::string SaveFailure(int error) {
+  if (error == EPERM)
+    return "a link of another user's in a folder that everyone can write: not written "
+           "through; remove it or save elsewhere with -c FILE";
+  if (error == EINVAL) return "not a regular file (a device or a pipe): not written";
+  return std::strerror(error);
 }
 
 void Check(sound::ErrorCode code) {
@@ -59,14 +69,15 @@ std::string SaveSoundConfig(const std::string& fileName) {
   }
   const std::string path = machine::FileForWriting(fileName);
   if (path.empty()) {
-    machine::ErrorAtEnd(machine::file::AbsolutePath(fileName),
+    machine::ErrorAtEnd(machine::Quoted(machine::file::AbsolutePath(fileName)),
                         "the current folder is the package's data folder, and the user "
                         "has no folder of their own");
     sound::SoundError(sound::kUnableToWriteFile);
   }
   // The user's configuration folder is made on the first save to it.
   const int error = machine::file::WriteWhole(path, bytes, path != fileName);
-  if (error != 0) machine::ErrorAtEnd(machine::file::AbsolutePath(path), std::strerror(error));
+  if (error != 0)
+    machine::ErrorAtEnd(machine::Quoted(machine::file::AbsolutePath(path)), SaveFailure(error));
   if (machine::file::IsDiskFull(error)) sound::SoundError(sound::kDiskFull);
   if (error != 0) sound::SoundError(sound::kUnableToWriteFile);
   return path;

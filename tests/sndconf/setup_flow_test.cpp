@@ -1,8 +1,17 @@
 #include "setup/setup_flow.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
+#include <filesystem>
+#include <functional>
+
+#include "platform/files.h"
 #include "platform/frontend.h"
+#include "platform/messages.h"
 #include "platform/run.h"
 #include "support/files.h"
 #include "support/scratch_folder.h"
@@ -90,6 +99,64 @@ TEST_F(SetupFlowTest, MissingModuleIsAKitErrorAfterTheSave) {
   EXPECT_EQ(Run({"nothing.mod"}, {kDown, kEnter}), 1);
   EXPECT_EQ(ReadBytes("MIDAS.CFG"), test_support::NoSoundConfig());
   EXPECT_EQ(machine::TextScreenAsUtf8(), "MIDAS Error: File does not exist\n");
+}
+
+// A MIDAS.CFG that is a link is written through only where that is safe,
+// and one that is no regular file is refused at once (a FIFO would wait for
+// a reader): the line after the DOS text names it and says why.
+TEST_F(SetupFlowTest, LinksAndDevicesAtTheConfigurationAreWrittenOnlyWhereSafe) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX links, owners and FIFOs";
+#else
+  namespace fs = std::filesystem;
+  const fs::path shared = dir_.path() / "shared";  // as /tmp: everyone writes, sticky
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const fs::path victim = dir_.path() / "victim.cfg";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> plant;  // makes MIDAS.CFG in shared
+    bool written;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"another user's link",
+       [&](const fs::path& at) {
+         fs::create_symlink(victim, at);
+         ASSERT_EQ(::lchown(at.c_str(), 4242, 4242), 0);
+       },
+       false, "a link of another user's in a folder that everyone can write"},
+      {"the user's own link", [&](const fs::path& at) { fs::create_symlink(victim, at); }, true,
+       ""},
+      {"a FIFO", [&](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, false,
+       "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    machine::ResetMachine();
+    const fs::path config = shared / "MIDAS.CFG";
+    fs::remove(config);
+    test_support::WriteBytes(victim, {'k', 'e', 'e', 'p'});
+    c.plant(config);
+    machine::HostFolders folders;
+    folders.config_file = config;  // -c FILE
+    machine::SetHostFolders(folders);
+    machine::CapturedMessages messages;
+    const int code = Run({}, {kDown, kEnter});
+    machine::SetHostFolders({});
+    const Bytes kept = {'k', 'e', 'e', 'p'};
+    EXPECT_EQ(ReadBytes(victim), c.written ? test_support::NoSoundConfig() : kept);
+    if (c.written) {
+      EXPECT_EQ(code, 0) << messages.text();
+      EXPECT_TRUE(fs::is_symlink(config));
+      continue;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(machine::TextScreenAsUtf8(), "MIDAS Error: Unable to write file\n");
+    EXPECT_NE(messages.text().find("'" + config.string() + "': " + c.why), std::string::npos)
+        << messages.text();
+  }
+#endif
 }
 
 TEST_F(SetupFlowTest, AQuitDuringTheDialogLeavesNoScreenBehind) {

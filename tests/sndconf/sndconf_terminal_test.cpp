@@ -213,7 +213,7 @@ TEST_F(SndconfTerminalTest, UnwritableFileIsAnErrorAndStaysAsItWas) {
   std::string screen = session.Screen();
   EXPECT_EQ(screen.substr(0, 34), "MIDAS Error: Unable to write file\n");
   std::erase(screen, '\n');  // a long path wraps
-  EXPECT_NE(screen.find("filesndconf: " + Config().string() + ": Permission denied"),
+  EXPECT_NE(screen.find("filesndconf: '" + Config().string() + "': Permission denied"),
             std::string::npos)
       << screen;
   EXPECT_EQ(ReadBytes(Config()), test_support::SoundBlaster16Config());
@@ -246,6 +246,40 @@ TEST_F(SndconfTerminalTest, SignalsEndTheProgramAndRestoreTheTerminal) {
     EXPECT_TRUE(session.TerminalRestored()) << signal;
     EXPECT_EQ(session.Screen().find_first_not_of('\n'), std::string::npos) << session.Screen();
   }
+}
+
+// A terminal that cannot show the dialog, and no display for a window: one
+// line that says what to do, exit code 1, and curses never started.
+TEST_F(SndconfTerminalTest, ATerminalThatCannotShowTheDialogIsTold) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"env -u TERM", "TERM is not set"},
+      {"env TERM=dumb", "the terminal is 'dumb'"},
+      {"env TERM=no-such-terminal", "TERM='no-such-terminal' names no terminal"},
+  };
+  for (const auto& [prefix, why] : cases) {
+    SCOPED_TRACE(prefix);
+    TerminalSession session(dir_.path(), "song.mod", 80, 25, prefix + " DISPLAY= WAYLAND_DISPLAY=");
+    EXPECT_EQ(session.ExitStatus(), 1);
+    std::string screen = session.Screen();  // as one line: the line wraps
+    std::erase(screen, '\n');
+    EXPECT_NE(screen.find("sndconf: cannot show the dialog: " + why), std::string::npos) << screen;
+    EXPECT_NE(screen.find("run sndconf in a terminal such as xterm"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Error opening terminal"), std::string::npos) << screen;
+    EXPECT_TRUE(session.TerminalRestored());
+  }
+}
+
+// Too small a terminal is told the size needed in full, in lines of its
+// width.
+TEST_F(SndconfTerminalTest, ATinyTerminalIsToldTheSizeInFull) {
+  TerminalSession session(dir_.path(), "song.mod", 40, 10);
+  ASSERT_TRUE(session.WaitFor("This terminal is 40x10; the program\nneeds at least 80x24."))
+      << session.Screen();
+  EXPECT_NE(session.Screen().find("Enlarge it to go on, or press Ctrl+C to\nquit."),
+            std::string::npos)
+      << session.Screen();
+  session.Keys("C-c");
+  EXPECT_EQ(session.ExitStatus(), 0);
 }
 
 TEST_F(SndconfTerminalTest, SmallTerminalWaitsForAResize) {

@@ -42,6 +42,7 @@ int FollowLinks(const fs::path& path, fs::path& target) {
     if (const int error = host::Inspect(target, false, info); error != 0) return error;
     if (info.type != host::FileType::kLink) return 0;
     if (links == kMaxLinks) return ELOOP;
+    if (!host::IsSafeLink(target)) return EPERM;
     std::error_code ec;
     const fs::path next = fs::read_symlink(target, ec);
     if (ec) return ec.value();
@@ -97,6 +98,7 @@ AtomicFile::AtomicFile(fs::path path, WriteOptions options)
     if (const int error = FollowLinks(path_, target_); error != 0) Throw(error, path_);
   }
   if (host::IsDeviceOrPipe(target_)) {
+    if (options_.regular_only) Throw(EINVAL, path_);
     if (const int error = host::OpenInPlace(target_, file_); error != 0) Throw(error, path_);
     return;
   }
@@ -154,11 +156,7 @@ std::string AtomicFile::Close() {
       if (const int error = host::SyncFile(file_); error != 0) Fail(error);
     }
     // A device or pipe has nothing to keep locked.
-    if (temporary_.empty()) {
-      errno = 0;
-      if (std::fclose(file_) != 0) Fail(errno);
-      file_ = nullptr;
-    }
+    if (temporary_.empty()) CloseFile();
   }
   return Message();
 }
@@ -166,7 +164,9 @@ std::string AtomicFile::Close() {
 std::string AtomicFile::Commit() {
   if (committed_) return {};
   Close();
-  // Renamed while still open, so that its lock holds until it has its name.
+  // Renamed while still open where the host allows it, so that its lock
+  // holds until it has its name.
+  if (!host::kRenamesOpenFiles) CloseFile();
   if (error_ == 0 && !temporary_.empty()) {
     if (const int error = host::ReplaceWith(temporary_, target_); error != 0) Fail(error);
   }
@@ -175,18 +175,26 @@ std::string AtomicFile::Commit() {
     return Message();
   }
   committed_ = true;
-  if (file_ != nullptr) {
-    errno = 0;
-    if (std::fclose(file_) != 0) Fail(errno);
-    file_ = nullptr;
-  }
+  CloseFile();
   // The rename itself reaches the disk with the folder.
   if (options_.sync && !temporary_.empty()) host::SyncFolder(FolderOf(target_));
   return Message();
 }
 
+void AtomicFile::CloseFile() {
+  if (file_ == nullptr) return;
+  errno = 0;
+  if (std::fclose(file_) != 0) Fail(errno);
+  file_ = nullptr;
+}
+
 void AtomicFile::Discard() {
-  // Removed before it is closed, so that no cleaner meets it unlocked.
+  // Removed before it is closed where the host allows it, so that no
+  // cleaner meets it unlocked.
+  if (!host::kRenamesOpenFiles && file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
   if (!temporary_.empty() && !committed_) {
     std::error_code ignored;
     fs::remove(temporary_, ignored);
@@ -229,6 +237,7 @@ TemporaryFolder::TemporaryFolder(const fs::path& destination, bool only_one)
 }
 
 TemporaryFolder::~TemporaryFolder() {
+  if (!host::kRenamesOpenFiles) host::ReleaseFolder(lock_);
   if (!committed_) {
     std::error_code ignored;
     fs::remove_all(path_, ignored);

@@ -65,7 +65,8 @@ int WriteWhole(const std::string& path, std::span<const std::uint8_t> bytes, boo
     std::error_code ignored;
     std::filesystem::create_directories(target.parent_path(), ignored);
   }
-  return WriteFileAtomically(target, bytes, {.sync = true, .follow_link = true});
+  return WriteFileAtomically(target, bytes,
+                             {.sync = true, .follow_link = true, .regular_only = true});
 }
 
 bool IsDiskFull(int error) { return host::IsDiskFull(error); }

@@ -30,6 +30,9 @@ int CreateLockedFile(const std::filesystem::path& path, std::FILE*& file, bool r
 // a process reached through its descriptor links (/dev/stdout,
 // /proc/self/fd/N), whatever that file is.
 bool IsDeviceOrPipe(const std::filesystem::path& path);
+// Whether the link at path may be followed to write: it belongs to the
+// user or to root, or its folder is not writable by everyone.
+bool IsSafeLink(const std::filesystem::path& path);
 // Such a file opened for binary writing, at its end when it is a regular
 // file.
 int OpenInPlace(const std::filesystem::path& path, std::FILE*& file);
@@ -40,6 +43,10 @@ int SetRights(std::FILE* file, unsigned rights);
 int SyncFile(std::FILE* file);
 // Flushes a folder's entries (a rename in it) to the disk.
 int SyncFolder(const std::filesystem::path& folder);
+// Whether an open file can be renamed and removed (POSIX): the writer keeps
+// its temporary open, and so locked, until it has its name or is gone.
+// Windows refuses both while the file is open.
+extern const bool kRenamesOpenFiles;
 // Renames from over to, replacing to.
 int ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to);
 // A new folder only this user can enter, locked as CreateLockedFile locks

@@ -58,6 +58,8 @@ bool IsDescriptorLink(const std::filesystem::path& path) {
 
 }  // namespace
 
+const bool kRenamesOpenFiles = true;
+
 int Inspect(const std::filesystem::path& path, bool follow, FileInfo& info) {
   struct stat st {};
   info = {};
@@ -99,6 +101,15 @@ bool IsDeviceOrPipe(const std::filesystem::path& path) {
     at = next.is_absolute() ? next : at.parent_path() / next;
   }
   return false;
+}
+
+bool IsSafeLink(const std::filesystem::path& path) {
+  struct stat link {
+  }, folder{};
+  if (::lstat(path.c_str(), &link) != 0) return false;
+  if (link.st_uid == ::geteuid() || link.st_uid == 0) return true;
+  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
+  return ::stat(parent.c_str(), &folder) == 0 && (folder.st_mode & S_IWOTH) == 0;
 }
 
 int OpenInPlace(const std::filesystem::path& path, std::FILE*& file) {

@@ -79,6 +79,8 @@ bool IsDevice(const std::filesystem::path& path) {
 
 }  // namespace
 
+const bool kRenamesOpenFiles = false;
+
 int Inspect(const std::filesystem::path& path, bool follow, FileInfo& info) {
   info = {};
   if (IsDevice(path)) {
@@ -130,6 +132,9 @@ bool IsDeviceOrPipe(const std::filesystem::path& path) {
   CloseHandle(handle);
   return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
 }
+
+// Links there belong to whoever may make them in that folder.
+bool IsSafeLink(const std::filesystem::path&) { return true; }
 
 int OpenInPlace(const std::filesystem::path& path, std::FILE*& file) {
   // CON written is the console's output, which every Windows opens by the

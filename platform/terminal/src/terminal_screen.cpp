@@ -44,6 +44,30 @@ bool BlankRow(const std::uint8_t* text, int row) {
 
 }  // namespace
 
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t space = text.find(' ', at);
+    const std::string word =
+        text.substr(at, space == std::string::npos ? std::string::npos : space - at);
+    at = space == std::string::npos ? text.size() : space + 1;
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    // A word longer than the line is cut where the line ends.
+    while (width > 0 && static_cast<int>(line.size()) > width) {
+      lines.push_back(line.substr(0, static_cast<std::size_t>(width)));
+      line.erase(0, static_cast<std::size_t>(width));
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
 TextView ChooseView(int terminal_rows, int terminal_columns, const std::uint8_t* text,
                     int cursor_row) {
   TextView view;
@@ -100,9 +124,15 @@ void TerminalScreen::CheckSize() {
   erase();
   if (too_small_) {
     curs_set(0);
-    mvprintw(0, 0, "This terminal is %dx%d; the program needs at least %dx%d.", terminal_columns_,
-             terminal_rows_, kTextColumns, kLeastRows);
-    mvprintw(1, 0, "Enlarge it to go on, or press Ctrl+C to quit.");
+    char size[96];
+    std::snprintf(size, sizeof size, "This terminal is %dx%d; the program needs at least %dx%d.",
+                  terminal_columns_, terminal_rows_, kTextColumns, kLeastRows);
+    int row = 0;
+    for (const std::string& line : WrapWords(size, terminal_columns_))
+      mvaddstr(row++, 0, line.c_str());
+    for (const std::string& line :
+         WrapWords("Enlarge it to go on, or press Ctrl+C to quit.", terminal_columns_))
+      mvaddstr(row++, 0, line.c_str());
   }
   refresh();
 }

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/machine.h"
 #include "terminal_colours.h"
@@ -27,6 +29,10 @@ struct TextView {
 inline constexpr int kLeastRows = kTextRows - 1;
 TextView ChooseView(int terminal_rows, int terminal_columns, const std::uint8_t* text,
                     int cursor_row);
+
+// Text in lines of at most width characters, broken between words (a word
+// longer than a line across lines).
+std::vector<std::string> WrapWords(const std::string& text, int width);
 
 class TerminalScreen {
  public:

@@ -31,8 +31,14 @@ struct WriteOptions {
   // the user's own files, which a crash must not lose.
   bool sync = false;
   // A symbolic link at the destination is followed: the file it names is
-  // replaced and the link stays.
+  // replaced and the link stays. Only a link that is safe to follow is
+  // (EPERM otherwise): one of the user's or root's, or one in a folder that
+  // not everyone can write. The rename goes to the link's target, so the
+  // kernel's protection of links in sticky folders would never apply.
   bool follow_link = false;
+  // A device or pipe at the destination is refused (EINVAL) instead of
+  // written in place; a FIFO is never opened, so nothing waits for it.
+  bool regular_only = false;
   // The temporary can be read back while it is written (a muxer that moves
   // its index to the front reads what it wrote).
   bool readable = false;
@@ -85,6 +91,7 @@ class AtomicFile {
 
  private:
   void Fail(int error);
+  void CloseFile();
 
   std::filesystem::path path_;
   std::filesystem::path target_;     // the file replaced: path_, or what its link names

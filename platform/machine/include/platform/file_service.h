@@ -35,8 +35,10 @@ bool Exists(const std::string& path);
 
 // Replaces the file at path with bytes, synced to the disk, under a
 // temporary name that is renamed over it (through a link, the file it names).
-// With make_folder the folders above it are made first. Returns 0 or the
-// errno value.
+// With make_folder the folders above it are made first. A link is followed
+// only where that is safe (EPERM otherwise: a link of another user's in a
+// folder everyone can write), and a device or pipe is refused (EINVAL),
+// without waiting for a FIFO's reader. Returns 0 or the errno value.
 int WriteWhole(const std::string& path, std::span<const std::uint8_t> bytes, bool make_folder);
 // Whether an errno value of a write means the disk (or the quota) is full.
 bool IsDiskFull(int error);

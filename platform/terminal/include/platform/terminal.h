@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/frontend.h"
 
@@ -13,5 +14,10 @@ namespace machine {
 // frontend finishes or is destroyed. A terminal smaller than 80x25 shows a
 // message instead of the screen until it is resized.
 std::unique_ptr<Frontend> MakeTerminalFrontend();
+
+// Empty when the terminal (TERM, on the standard output) can show the
+// screen, else why not: TERM not set, "dumb", unknown, or without cursor
+// addressing.
+std::string TerminalProblem();
 
 }  // namespace machine
