@@ -5,11 +5,14 @@
 // hooked to it (PlayModule). No expanded memory manager answers on this
 // machine, so module data stays in ordinary memory whatever disableEms says.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "cards.h"
 #include "output.h"
+#include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "sound/file.h"
 #include "sound/module.h"
 #include "sound/sound.h"
@@ -34,11 +37,19 @@ int CardTypeCount(int deviceNumber) {
   return most;
 }
 
+// The configured card does not answer: the line after the DOS text says
+// how to go on.
+[[noreturn]] void CardNotFound() {
+  machine::ErrorAtEnd("the sound card that the configuration names does not answer",
+                      "run sndconf to choose the card this machine has, or use --nosound");
+  SoundError(kSoundDeviceHardwareFailure);
+}
+
 // A configured device with no port, IRQ or DMA given looks for its card.
 void DetectConfiguredDevice(SoundDevice& device) {
   std::int16_t found = 0;
   if (ErrorCode code = device.Detect(device, found)) SoundError(code);
-  if (!found) SoundError(kSoundDeviceHardwareFailure);
+  if (!found) CardNotFound();
 }
 
 }  // namespace
@@ -95,7 +106,10 @@ void SoundInit() {
   if (config.cardType != -1) device.cardType = config.cardType;
 
   detail::CardOutput card{};
-  if (ErrorCode code = detail::OpenCard(current_device, device, card)) SoundError(code);
+  if (ErrorCode code = detail::OpenCard(current_device, device, card)) {
+    if (code == kSoundDeviceHardwareFailure) CardNotFound();
+    SoundError(code);
+  }
   // A quit from the host (window closed, a signal) ends the program without
   // the program's own shut-down: stop the music and close the device then.
   machine::AtExit([] { SoundClose(); });
@@ -117,9 +131,22 @@ Module* LoadModule(const std::string& fileName, ModPlayer* player, void* /*callb
     if (ErrorCode code = file.ReadToEnd(data, kModuleMaxBytes)) SoundError(code);
     if (ErrorCode code = file.Close()) SoundError(code);
   }
-  if (data.size() > kModuleMaxBytes) SoundError(kInvalidModuleFile);
+  // The line after the DOS text names the file and why.
+  const std::string named = machine::Quoted(machine::FindFile(fileName));
+  if (data.size() > kModuleMaxBytes) {
+    machine::ErrorAtEnd(named, "too large for a module: more than " +
+                                   std::to_string(kModuleMaxBytes >> 20) + " MB");
+    SoundError(kInvalidModuleFile);
+  }
+  const std::size_t bytes = data.size();
   ModulePtr module;
-  if (ErrorCode code = ModuleFromMemory(std::move(data), module)) SoundError(code);
+  if (ErrorCode code = ModuleFromMemory(std::move(data), module)) {
+    machine::ErrorAtEnd(named, code == kUnexpectedEndOfFile
+                                   ? "cut short: " + std::to_string(bytes) +
+                                         " bytes, fewer than its header says it holds"
+                                   : "not a ProTracker module");
+    SoundError(code);
+  }
   return module.release();
 }
 

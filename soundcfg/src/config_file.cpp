@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/file_service.h"
 #include "platform/files.h"
@@ -41,7 +42,7 @@ void Check(sound::ErrorCode code) {
 // A file that opened but cannot be used: a line names it and says why.
 void CheckUsable(sound::ErrorCode code, const std::string& fileName, const char* why) {
   if (code == sound::kOk) return;
-  machine::ErrorAtEnd(machine::FindFile(fileName), why);
+  machine::ErrorAtEnd(machine::Quoted(machine::FindFile(fileName)), why);
   sound::SoundError(code);
 }
 

@@ -63,11 +63,11 @@ TEST_F(ShowTest, MissingConfigurationNeverOpensTheModule) {
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, (dir_ / "song.mod").c_str(), IN_OPEN), 0);
 
-  const std::string folders =
-      (host_.path() / "config" / "bumpshow").string() + ", " + (host_.path() / "data").string();
+  const std::string folders = "'" + (host_.path() / "config" / "bumpshow").string() + "', '" +
+                              (host_.path() / "data").string() + "'";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"song.mod"}, "bumpshow: MIDAS.CFG: not found in ., " + folders + "\n"},
-      {{"-c", "nowhere.cfg", "song.mod"}, "bumpshow: nowhere.cfg: No such file or directory\n"},
+      {{"song.mod"}, "bumpshow: 'MIDAS.CFG': not found in '.', " + folders + "\n"},
+      {{"-c", "nowhere.cfg", "song.mod"}, "bumpshow: 'nowhere.cfg': No such file or directory\n"},
   };
   for (const auto& [arguments, err] : cases) {
     const auto result = Bumpshow(arguments);
@@ -86,6 +86,10 @@ TEST_F(ShowTest, ModuleFailuresAreReportedByTheSoundKit) {
   std::string not_a_module(2000, '\0');
   not_a_module.replace(1080, 4, "RIFF");
   Write("noise.mod", not_a_module);
+  std::string cut_short(1500, '\0');  // a header whose one pattern is not there
+  cut_short.replace(1080, 4, "M.K.");
+  cut_short[950] = 1;  // song length
+  Write("short.mod", cut_short);
   // A name longer than the 255 characters a DOS buffer held.
   const std::string deep =
       std::string(100, 'a') + "/" + std::string(100, 'b') + "/" + std::string(100, 'c');
@@ -97,10 +101,13 @@ TEST_F(ShowTest, ModuleFailuresAreReportedByTheSoundKit) {
   };
   const Case cases[] = {
       {"missing.mod", "MIDAS Error: File does not exist\n",
-       "bumpshow: missing.mod: not found in ., " + (host_.path() / "data").string() + "\n"},
+       "bumpshow: 'missing.mod': not found in '.', '" + (host_.path() / "data").string() + "'\n"},
       {deep + "/missing.mod", "MIDAS Error: File does not exist\n",
-       "bumpshow: " + deep + "/missing.mod: No such file or directory\n"},
-      {"noise.mod", "MIDAS Error: Invalid module file\n", ""},
+       "bumpshow: '" + deep + "/missing.mod': No such file or directory\n"},
+      {"noise.mod", "MIDAS Error: Invalid module file\n",
+       "bumpshow: 'noise.mod': not a ProTracker module\n"},
+      {"short.mod", "MIDAS Error: Unexpected end of file\n",
+       "bumpshow: 'short.mod': cut short: 1500 bytes, fewer than its header says it holds\n"},
   };
   for (const auto& c : cases) {
     const auto result = Bumpshow({c.module});

@@ -111,7 +111,7 @@ TEST_F(ConfigFileTest, RunFromTheDataFolderItsFileIsReadButNeverWritten) {
   EXPECT_EQ(ReadBytes(Path("MIDAS.CFG")), kExample);
   machine::CapturedMessages messages;
   machine::WriteKeptMessages();
-  EXPECT_NE(messages.text().find("MIDAS.CFG: the current folder is the package's data folder"),
+  EXPECT_NE(messages.text().find("MIDAS.CFG': the current folder is the package's data folder"),
             std::string::npos)
       << messages.text();
 }

@@ -73,7 +73,7 @@ TEST(Font, RejectsMissingAndForeignFilesSayingWhy) {
   };
   for (const Case& c :
        {Case{"/nonexistent/font.psf.gz",
-             "cannot open the font /nonexistent/font.psf.gz: No such file or directory"},
+             "cannot open the font '/nonexistent/font.psf.gz': No such file or directory"},
         Case{foreign, "the font " + foreign + " is not usable: not a PSF1 font"}}) {
     try {
       Font::Load(c.path);

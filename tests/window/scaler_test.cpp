@@ -169,5 +169,21 @@ TEST(StartSize, NineSixtyBySevenTwentyWhereItFitsElseTheLargestFourByThree) {
   }
 }
 
+TEST(FitToDesktop, TheSizeAskedForWhereItFitsElseTheLargestFourByThree) {
+  struct Case {
+    int width, height, usable_width, usable_height, fit_width, fit_height;
+  } const cases[] = {
+      {640, 480, 1600, 1000, 640, 480},
+      {1600, 1000, 1600, 1000, 1600, 1000},
+      {5000, 5000, 1600, 1000, 1333, 1000},
+      {3000, 400, 1600, 1000, 1333, 1000},
+  };
+  for (const Case& c : cases) {
+    const Rect r = FitToDesktop(c.width, c.height, c.usable_width, c.usable_height);
+    EXPECT_EQ(r.w, c.fit_width) << c.width << "x" << c.height;
+    EXPECT_EQ(r.h, c.fit_height) << c.width << "x" << c.height;
+  }
+}
+
 }  // namespace
 }  // namespace machine

@@ -162,11 +162,11 @@ Complaint CannotOpen(std::string_view name, int error) {
     std::string places;
     for (const std::filesystem::path& path : paths) {
       const std::filesystem::path folder = path.parent_path();
-      places += (places.empty() ? "" : ", ") + (folder.empty() ? "." : folder.string());
+      places += (places.empty() ? "" : ", ") + Quoted(folder.empty() ? "." : folder.string());
     }
-    return {std::string(name), "not found in " + places};
+    return {Quoted(name), "not found in " + places};
   }
-  return {FindFile(name), error == EINVAL ? "not a regular file" : std::strerror(error)};
+  return {Quoted(FindFile(name)), error == EINVAL ? "not a regular file" : std::strerror(error)};
 }
 
 bool WriteText(std::FILE* out, std::string_view text, Notice notice) {

@@ -30,7 +30,7 @@ constexpr std::size_t kMaxFontBytes = 1 << 20;
 std::vector<std::uint8_t> ReadStored(const std::string& path) {
   const int file = file::Open(path, file::Access::kRead);
   if (file < 0)
-    throw std::runtime_error("cannot open the font " + path + ": " + std::strerror(errno));
+    throw std::runtime_error("cannot open the font " + Quoted(path) + ": " + std::strerror(errno));
   std::vector<std::uint8_t> data(kMaxFontBytes + 1);
   const std::ptrdiff_t n = file::Read(file, data.data(), data.size());
   file::Close(file);

@@ -136,6 +136,12 @@ Rect StartSize(int usable_width, int usable_height) {
   return {0, 0, fit.w, fit.h};
 }
 
+Rect FitToDesktop(int width, int height, int usable_width, int usable_height) {
+  if (width <= usable_width && height <= usable_height) return {0, 0, width, height};
+  const Rect fit = FourByThree(std::max(usable_width, 4), std::max(usable_height, 3));
+  return {0, 0, fit.w, fit.h};
+}
+
 // Linear sampling of the picture upscaled by f = ceil(target / source), at
 // the centres of the target's pixels.
 std::vector<Scaler::Tap> Scaler::Taps(int source, int target) {

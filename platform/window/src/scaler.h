@@ -32,6 +32,10 @@ Rect PictureRect(int window_width, int window_height, int source_width, int sour
 // fits 85 % of it, else the largest 4:3 size that does.
 Rect StartSize(int usable_width, int usable_height);
 
+// The size asked for (--window), or, when it does not fit the desktop's
+// usable area, the largest 4:3 size that does.
+Rect FitToDesktop(int width, int height, int usable_width, int usable_height);
+
 // A picture of width x height 32-bit pixels or, with colours, of 8-bit
 // indices into 256 such pixels; the pixels keep red, green and blue at these
 // shifts, and alpha's bits are set.

@@ -171,10 +171,19 @@ std::string WindowThread::OpenWindowHere() {
   const bool accelerated =
       wayland || (renderer && *renderer) || (hz > 0 && !Presenter::DefaultRendererIsSoftware());
   int width = options_.width, height = options_.height;
+  SDL_Rect usable{0, 0, 1280, 1024};
+  const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
   if (width <= 0 || height <= 0) {
-    SDL_Rect usable{0, 0, 1280, 1024};
-    SDL_GetDisplayUsableBounds(0, &usable);
     const Rect size = StartSize(usable.w, usable.h);
+    width = size.w;
+    height = size.h;
+  } else if (known) {
+    const Rect size = FitToDesktop(width, height, usable.w, usable.h);
+    if (size.w != width || size.h != height)
+      Warn("--window " + std::to_string(width) + "x" + std::to_string(height),
+           "larger than the desktop's " + std::to_string(usable.w) + "x" +
+               std::to_string(usable.h) + ": the window opens at " + std::to_string(size.w) + "x" +
+               std::to_string(size.h));
     width = size.w;
     height = size.h;
   }
