@@ -255,7 +255,7 @@ int TemporaryFolder::CommitFolder(const std::function<void(const fs::path&)>& em
   host::FileInfo there;
   if (const int error = host::Inspect(destination_, false, there); error != 0) return error;
   if (there.type != host::FileType::kFolder) {
-    if (const int error = host::ReplaceWith(path_, destination_); error != 0) return error;
+    if (const int error = host::MoveFolder(path_, destination_); error != 0) return error;
     committed_ = true;
     host::ReleaseFolder(lock_);
     return 0;
@@ -275,11 +275,11 @@ int TemporaryFolder::CommitFolder(const std::function<void(const fs::path&)>& em
   if (error == 0) {
     fs::remove(aside, ignored);
     host::ReleaseFolder(reserved);
-    error = host::ReplaceWith(destination_, aside);
+    error = host::MoveFolder(destination_, aside);
   }
   if (error == 0) {
-    error = host::ReplaceWith(path_, destination_);
-    if (error != 0) host::ReplaceWith(aside, destination_);
+    error = host::MoveFolder(path_, destination_);
+    if (error != 0) host::MoveFolder(aside, destination_);
   }
   if (error == 0) {
     committed_ = true;

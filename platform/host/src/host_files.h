@@ -47,6 +47,8 @@ int SyncFolder(const std::filesystem::path& folder);
 // its temporary open, and so locked, until it has its name or is gone.
 // Windows refuses both while the file is open.
 extern const bool kRenamesOpenFiles;
+// Renames the folder from to to, where nothing is.
+int MoveFolder(const std::filesystem::path& from, const std::filesystem::path& to);
 // Renames from over to, replacing to.
 int ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to);
 // A new folder only this user can enter, locked as CreateLockedFile locks

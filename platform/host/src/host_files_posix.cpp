@@ -139,6 +139,10 @@ int SyncFolder(const std::filesystem::path& folder) {
   return error;
 }
 
+int MoveFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 int ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }

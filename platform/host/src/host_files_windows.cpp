@@ -159,6 +159,13 @@ int SyncFile(std::FILE* file) {
 // The rename was written through to the disk.
 int SyncFolder(const std::filesystem::path&) { return 0; }
 
+int MoveFolder(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // A folder is moved only where nothing is: MOVEFILE_REPLACE_EXISTING
+  // refuses folders.
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+  return ErrnoOf(GetLastError());
+}
+
 int ReplaceWith(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return 0;
