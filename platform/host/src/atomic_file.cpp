@@ -252,6 +252,7 @@ std::string TemporaryFolder::Commit(const fs::path& file) const {
 }
 
 int TemporaryFolder::CommitFolder(const std::function<void(const fs::path&)>& empty_earlier) {
+  if (!host::kRenamesOpenFiles) host::ReleaseFolder(lock_);
   host::FileInfo there;
   if (const int error = host::Inspect(destination_, false, there); error != 0) return error;
   if (there.type != host::FileType::kFolder) {
