@@ -918,9 +918,11 @@ TEST_F(SlowCaptureTest, VideosAreTheSameRunToRunAndOnAnyNumberOfCores) {
   for (const std::vector<std::string>& video :
        {std::vector<std::string>{"plasma.mp4"}, {"plasma.mkv", "--video-size", "320x240"}}) {
     SCOPED_TRACE(video[0]);
-    const auto run = [&](const std::string& name, std::vector<std::string> before) {
+    const auto run = [&](const std::string& name, std::vector<std::string> before,
+                         const std::vector<std::string>& options = {}) {
       std::vector<std::string> arguments = {"--only", "plasma", "--video", name};
       arguments.insert(arguments.end(), video.begin() + 1, video.end());
+      arguments.insert(arguments.end(), options.begin(), options.end());
       arguments.push_back("tiny.mod");
       const auto result = Capture(arguments, {}, std::move(before));
       ASSERT_EQ(result.code, 0) << result.err;
@@ -928,10 +930,15 @@ TEST_F(SlowCaptureTest, VideosAreTheSameRunToRunAndOnAnyNumberOfCores) {
     run("first-" + video[0], {});
     run("again-" + video[0], {});
     run("one-core-" + video[0], {"/usr/bin/taskset", "-c", "0"});
+    // As many pieces at once as asked: the same pieces, joined in order.
+    run("jobs-1-" + video[0], {}, {"--jobs", "1"});
+    run("jobs-4-" + video[0], {}, {"--jobs", "4"});
     const test_support::Bytes first = test_support::ReadBytes(dir_ / ("first-" + video[0]));
     ASSERT_GT(first.size(), 10'000u);
     EXPECT_TRUE(first == test_support::ReadBytes(dir_ / ("again-" + video[0])));
     EXPECT_TRUE(first == test_support::ReadBytes(dir_ / ("one-core-" + video[0])));
+    EXPECT_TRUE(first == test_support::ReadBytes(dir_ / ("jobs-1-" + video[0])));
+    EXPECT_TRUE(first == test_support::ReadBytes(dir_ / ("jobs-4-" + video[0])));
   }
 }
 

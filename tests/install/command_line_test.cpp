@@ -390,6 +390,7 @@ TEST(CommandLineTest, CaptureOptionsThatCannotActAreRefused) {
       {{"--fps", "30", "--wav", "a.wav", "x.mod"}, "option '--fps' needs --video"},
       {{"--video-size", "640x480", "--out", "f", "x.mod"}, "option '--video-size' needs --video"},
       {{"--crf", "20", "--wav", "a.wav", "x.mod"}, "option '--crf' needs --video"},
+      {{"--jobs", "4", "--out", "f", "x.mod"}, "option '--jobs' needs --video"},
       {{"--crf", "20", "--video", "a.mkv", "x.mod"},
        "option '--crf' needs an .mp4 video (a .mkv is lossless, a .gif exact)"},
       {{"--frames", "1-5", "--checksums", "c.txt", "x.mod"},

@@ -9,8 +9,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 #include "av_file.h"
 #include "media_format.h"
@@ -33,6 +35,29 @@ int PieceFrames(const PictureCodec& picture, int fps) {
   return picture.piece_seconds > 0 ? fps * picture.piece_seconds : picture.piece_frames;
 }
 
+// Memory the system can give without swapping, or 0 when it does not say.
+std::int64_t AvailableMemory() {
+#if defined(__linux__)
+  std::ifstream meminfo("/proc/meminfo");
+  std::string name, unit;
+  std::int64_t kilobytes = 0;
+  while (meminfo >> name >> kilobytes >> unit)
+    if (name == "MemAvailable:") return kilobytes * 1024;
+#endif
+  return 0;
+}
+
+// Pieces encoded at once by default: one for every three cores (each
+// piece's encoder keeps some of them busy), and no more than the memory
+// takes at about 250 MB a piece.
+int PiecesAtOnce(int cores) {
+  constexpr std::int64_t kPieceBytes = 250 << 20;
+  int pieces = std::max(1, cores / 3);
+  if (const std::int64_t memory = AvailableMemory(); memory > 0)
+    pieces = static_cast<int>(std::clamp<std::int64_t>(memory / kPieceBytes, 1, pieces));
+  return pieces;
+}
+
 struct FormatFree {
   void operator()(AVFormatContext* format) const { avformat_free_context(format); }
 };
@@ -49,9 +74,7 @@ class MediaEncoder : public VideoEncoder {
         file_(options.path, {.readable = true}),
         sound_(media_.sound),
         shared_(std::make_shared<Shared>()) {
-    const int workers = std::max(1, pool.threads());
-    window_ = options.pieces_at_once > 0 ? options.pieces_at_once
-                                         : std::min(media_.picture.window, workers);
+    window_ = options.pieces_at_once > 0 ? options.pieces_at_once : PiecesAtOnce(pool.threads());
     try {
       Codec codec = OpenPieceCodec(piece_);
       parameters_ = avcodec_parameters_alloc();

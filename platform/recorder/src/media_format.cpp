@@ -18,21 +18,21 @@ void Ffv1Settings(AVDictionary** settings, int frames, int) {
 }
 
 // H.264 pieces of two seconds; FFV1 has no references across frames to gain
-// from long pieces, and its frames are large, so it takes short ones. Each
-// H.264 encoder holds some 250 MB of frames, each FFV1 one about as much.
+// from long pieces, but each piece's encoder allocates (and clears) buffers
+// for the largest frames there could be, so its pieces are one second.
 constexpr MediaFormat kFormats[] = {
     {VideoKind::kMp4,
      "mp4",
      "+faststart",
      {"libx264", "no H.264 encoder (libx264)", AV_PIX_FMT_YUV420P, PlaneFormat::kYuv420,
-      AVCOL_RANGE_MPEG, AVCOL_SPC_BT709, AVCOL_TRC_BT709, 6, H264Settings, 2, 0, 2},
+      AVCOL_RANGE_MPEG, AVCOL_SPC_BT709, AVCOL_TRC_BT709, 6, H264Settings, 2, 0},
      {AV_CODEC_ID_AAC, "no AAC encoder", AV_SAMPLE_FMT_FLTP, 192'000}},
     {VideoKind::kMkv,
      "matroska",
      nullptr,
      {"ffv1", "no FFV1 encoder", AV_PIX_FMT_0RGB32, PlaneFormat::kBgr0, AVCOL_RANGE_JPEG,
       AVCOL_SPC_RGB, AVCOL_TRC_IEC61966_2_1, 8 /* a slice each; the slices are fixed */,
-      Ffv1Settings, 0, 10, 2},
+      Ffv1Settings, 0, 70},
      {AV_CODEC_ID_FLAC, "no FLAC encoder", AV_SAMPLE_FMT_S16, 0}},
 };
 

@@ -32,9 +32,6 @@ struct PictureCodec {
   // piece_frames.
   int piece_seconds;
   int piece_frames;
-  // Pieces in memory at once unless VideoOptions say: each encoder holds
-  // many frames.
-  int window;
 };
 
 struct SoundCodec {

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   recording.video.height = options.video_height;
   recording.video.fps = options.fps;
   recording.video.crf = options.crf;
+  recording.video.pieces_at_once = options.jobs;
   recording.video.scaling = options.scaling;
   if (!recording.video.path.empty()) {
     if (const std::string problem = capture::VideoProblem(recording.video); !problem.empty()) {

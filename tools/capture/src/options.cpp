@@ -144,6 +144,11 @@ machine::HostCommandLine CommandLine(Options& options) {
          options.crf_given = true;
          return error.empty();
        }},
+      NumberOption("jobs",
+                   "video pieces encoded at once (default: one for every\n"
+                   "three cores, as the memory allows at about 250 MB a\n"
+                   "piece); the video's bytes are the same whatever N",
+                   1, 64, "a number", options.jobs),
       machine::ChoiceOption("scaling", "MODE",
                             "the video's pictures: sharp (the default) or crt\n"
                             "(the VGA monitor: scanlines, glow; a .mp4 or .mkv)",
@@ -165,6 +170,7 @@ std::string OptionsProblem(const Options& options) {
     if (options.fps != 0) return "option '--fps' needs --video";
     if (options.video_width != 0) return "option '--video-size' needs --video";
     if (options.crf_given) return "option '--crf' needs --video";
+    if (options.jobs != 0) return "option '--jobs' needs --video";
     if (options.scaling != machine::VideoScaling::kSharp) return "option '--scaling' needs --video";
   } else if (options.crf_given &&
              machine::VideoKindOf(std::string(options.video)) != machine::VideoKind::kMp4) {

@@ -27,6 +27,7 @@ struct Options {
   int video_height = 0;
   int fps = 0;
   int crf = 18;
+  int jobs = 0;  // video pieces encoded at once; 0 chooses by the machine
   machine::VideoScaling scaling = machine::VideoScaling::kSharp;
   bool crf_given = false;
   bool frames_given = false;

@@ -62,8 +62,8 @@ struct VideoOptions {
   int fps = 0;
   int crf = 18;                                 // H.264 quality
   VideoScaling scaling = VideoScaling::kSharp;  // not for a GIF, whose colours are the frame's
-  // Pieces in memory at once; 0 chooses (for MP4, a few: each encoder
-  // holds many frames).
+  // Pieces of an MP4 or MKV encoded at once; 0 chooses by the cores and
+  // the memory. The bytes are the same whatever the number.
   int pieces_at_once = 0;
   // The title and chapters of an MP4 or MKV; chapters before the video's
   // start begin with it.
