@@ -274,8 +274,8 @@ int TemporaryFolder::CommitFolder(const std::function<void(const fs::path&)>& em
   }
   std::error_code ignored;
   if (error == 0) {
-    fs::remove(aside, ignored);
     host::ReleaseFolder(reserved);
+    fs::remove(aside, ignored);
     error = host::MoveFolder(destination_, aside);
   }
   if (error == 0) {
