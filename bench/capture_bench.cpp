@@ -4,6 +4,7 @@
 // --benchmark_filter for its own peak), and the video's picture conversion
 // alone.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -63,8 +64,22 @@ BENCHMARK(BM_ConvertFrame)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Unit(benchmar
 
 // Arg 0: frames folder and WAV; 1: the default MP4; 2: a lossless MKV; 3:
 // the MP4 with the monitor's look.
-// Second arg: video pieces encoded at once (0: the default).
+// Second arg: video pieces encoded at once (0: the default). Third: the
+// cores the run may use, the first N (0: all the process may use).
 void BM_WholeShow(benchmark::State& state) {
+#if defined(__linux__)
+  cpu_set_t all;
+  sched_getaffinity(0, sizeof all, &all);
+  if (const int cores = static_cast<int>(state.range(2)); cores > 0) {
+    cpu_set_t first{};
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
+      if (CPU_ISSET(cpu, &all)) {
+        CPU_SET(cpu, &first);
+        ++taken;
+      }
+    sched_setaffinity(0, sizeof first, &first);  // the run's threads inherit it
+  }
+#endif
   test_support::ScratchFolder scratch;
   const fs::path config = scratch.path() / "MIDAS.CFG";
   test_support::WriteBytes(config, test_support::SoundBlaster16Config(44100, 10));
@@ -92,24 +107,28 @@ void BM_WholeShow(benchmark::State& state) {
         std::move(recorder), [] { return demo::Bumpshow({"default.mod"}); }, stderr);
     if (code != 0 || !recording->Commit()) state.SkipWithError(recording->error().c_str());
   }
+#if defined(__linux__)
+  sched_setaffinity(0, sizeof all, &all);
+#endif
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
   state.counters["x_real_time"] = benchmark::Counter(
       static_cast<double>(demo::ShowLengthMs()) / 1000 * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate);
-  state.SetLabel(names[state.range(0)] + (state.range(1) > 0
-                                              ? ", pieces at once " + std::to_string(state.range(1))
-                                              : std::string()));
+  state.SetLabel(
+      names[state.range(0)] +
+      (state.range(1) > 0 ? ", pieces at once " + std::to_string(state.range(1)) : std::string()) +
+      (state.range(2) > 0 ? ", on " + std::to_string(state.range(2)) + " cores" : std::string()));
 }
 BENCHMARK(BM_WholeShow)
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({2, 0})
-    ->Args({3, 0})
-    ->Args({1, 1})
-    ->Args({1, 2})
-    ->Args({1, 4})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 4})
+    ->Args({2, 0, 0})
+    ->Args({3, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 4, 0})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

@@ -464,10 +464,15 @@ TEST_F(SlowCaptureTest, CrtVideoIsTheMonitorsLookOfTheExactFrames) {
     SCOPED_TRACE(video);
     fs::remove_all(dir_ / "cap");
     const bool mkv = std::string(video) == "v.mkv";
-    const auto result =
-        Capture({"--only", "spiral", "--out", "cap", "--frames",
-                 std::to_string(kFirst) + "-" + std::to_string(kFirst), "--video", video,
-                 "--video-size", "960x720", "--scaling", "crt", "--crf", "1", "tiny.mod"});
+    std::vector<std::string> arguments = {
+        "--only",  "spiral",    "--out",
+        "cap",     "--frames",  std::to_string(kFirst) + "-" + std::to_string(kFirst),
+        "--video", video,       "--video-size",
+        "960x720", "--scaling", "crt"};
+    // A quality only H.264 takes: the MKV is lossless.
+    if (!mkv) arguments.insert(arguments.end(), {"--crf", "1"});
+    arguments.push_back("tiny.mod");
+    const auto result = Capture(arguments);
     ASSERT_EQ(result.code, 0) << result.err;
     const test_support::Png png = test_support::ReadPng(dir_ / "cap" / "000120.png");
     ASSERT_TRUE(png.valid);
