@@ -40,8 +40,7 @@ int CardTypeCount(int deviceNumber) {
 // The configured card does not answer: the line after the DOS text says
 // how to go on.
 [[noreturn]] void CardNotFound() {
-  machine::ErrorAtEnd("the sound card that the configuration names does not answer",
-                      "run sndconf to choose the card this machine has, or use --nosound");
+  machine::ErrorAtEnd("the configured sound card does not answer", "run sndconf, or use --nosound");
   SoundError(kSoundDeviceHardwareFailure);
 }
 
@@ -134,17 +133,13 @@ Module* LoadModule(const std::string& fileName, ModPlayer* player, void* /*callb
   // The line after the DOS text names the file and why.
   const std::string named = machine::Quoted(machine::FindFile(fileName));
   if (data.size() > kModuleMaxBytes) {
-    machine::ErrorAtEnd(named, "too large for a module: more than " +
-                                   std::to_string(kModuleMaxBytes >> 20) + " MB");
+    machine::ErrorAtEnd(named, "too large for a module");
     SoundError(kInvalidModuleFile);
   }
-  const std::size_t bytes = data.size();
   ModulePtr module;
   if (ErrorCode code = ModuleFromMemory(std::move(data), module)) {
-    machine::ErrorAtEnd(named, code == kUnexpectedEndOfFile
-                                   ? "cut short: " + std::to_string(bytes) +
-                                         " bytes, fewer than its header says it holds"
-                                   : "not a ProTracker module");
+    machine::ErrorAtEnd(named,
+                        code == kUnexpectedEndOfFile ? "cut short" : "not a ProTracker module");
     SoundError(code);
   }
   return module.release();

@@ -106,8 +106,7 @@ TEST_F(ShowTest, ModuleFailuresAreReportedByTheSoundKit) {
        "bumpshow: '" + deep + "/missing.mod': No such file or directory\n"},
       {"noise.mod", "MIDAS Error: Invalid module file\n",
        "bumpshow: 'noise.mod': not a ProTracker module\n"},
-      {"short.mod", "MIDAS Error: Unexpected end of file\n",
-       "bumpshow: 'short.mod': cut short: 1500 bytes, fewer than its header says it holds\n"},
+      {"short.mod", "MIDAS Error: Unexpected end of file\n", "bumpshow: 'short.mod': cut short\n"},
   };
   for (const auto& c : cases) {
     const auto result = Bumpshow({c.module});

@@ -79,19 +79,13 @@ std::string Quoted(std::string_view name) {
   std::string quoted = "'";
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      quoted += "\\n";
-    } else if (c == '\t') {
-      quoted += "\\t";
-    } else if (c == '\r') {
-      quoted += "\\r";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      quoted += escaped;
-    } else {
+    if (byte >= 0x20 && byte != 0x7F) {
       quoted += c;
+      continue;
     }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+    quoted += escaped;
   }
   return quoted + "'";
 }

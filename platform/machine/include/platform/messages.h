@@ -15,8 +15,8 @@ void SetProgramName(std::string_view name);
 const std::string& ProgramName();
 
 // A name (a file's, a folder's) as messages show it: in single quotes, its
-// control characters escaped (\n, \t, \r, else \xHH), so that no name can
-// break a line or send a terminal its codes.
+// control characters escaped as \xHH, so that no name can break a line or
+// send a terminal its codes.
 std::string Quoted(std::string_view name);
 
 // "PROGRAM: what: why" ("PROGRAM: what" when why is empty), a line on
