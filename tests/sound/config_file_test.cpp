@@ -128,8 +128,9 @@ TEST_F(ConfigFileTest, ShortFileEndsWithUnexpectedEndAndStaysAsItWas) {
   EXPECT_EQ(soundConfig.irq, -1);
   machine::CapturedMessages messages;
   machine::WriteKeptMessages();
-  EXPECT_EQ(messages.text(),
-            machine::MessageLine(Path("MIDAS.CFG"), "shorter than its 14 bytes") + "\n");
+  EXPECT_EQ(
+      messages.text(),
+      machine::MessageLine(machine::Quoted(Path("MIDAS.CFG")), "shorter than its 14 bytes") + "\n");
 }
 
 TEST_F(ConfigFileTest, FileFailuresReportTheirCodes) {
@@ -164,7 +165,7 @@ TEST_F(ConfigFileTest, RefusesDevicesAndCardTypesOutsideTheList) {
     machine::WriteKeptMessages();
     EXPECT_EQ(messages.text(),
               c.accepted ? ""
-                         : machine::MessageLine(Path("MIDAS.CFG"),
+                         : machine::MessageLine(machine::Quoted(Path("MIDAS.CFG")),
                                                 "names no card of the sound device list; run "
                                                 "sndconf to choose one") +
                                "\n");
