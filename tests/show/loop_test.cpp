@@ -14,11 +14,8 @@
 #include "demo/show.h"
 #include "platform/frame_checks.h"
 #include "platform/run.h"
-#include "support/files.h"
+#include "small_show.h"
 #include "support/probe_frontend.h"
-#include "support/scratch_folder.h"
-#include "support/small_module.h"
-#include "support/sound_config.h"
 
 namespace {
 
@@ -31,13 +28,7 @@ std::ptrdiff_t Find(const std::vector<T>& in, std::size_t from, std::span<const 
 }
 
 TEST(ShowLoopTest, APartPlaysAgainFromItsStartAndSoDoesTheMusic) {
-  test_support::ScratchFolder folder;
-  folder.MakeCurrent();
-  test_support::WriteBytes("MIDAS.CFG",
-                           test_support::SoundBlaster16Config(22050, test_support::kMono8Bit));
-  test_support::WriteBytes("tiny.mod", test_support::SmallModule());
-  machine::ResetMachine();
-  machine::SetEnvironment("BLASTER", "A220 I5 D1 H5 T6");
+  const SmallShowWithSound show;
 
   // The sine plasma draws no random numbers: its rounds are alike.
   const demo::Part* plasma = demo::FindPart("plasma");

@@ -11,6 +11,7 @@
 #include "demo/show.h"
 #include "platform/run.h"
 #include "screen/screen.h"
+#include "small_show.h"
 #include "support/files.h"
 #include "support/probe_frontend.h"
 #include "support/scratch_folder.h"
@@ -20,15 +21,7 @@
 namespace {
 
 TEST(ShowQuitTest, QuitDuringTheCreditsEndsLikeTheNormalEnd) {
-  test_support::ScratchFolder folder;
-  folder.MakeCurrent();
-  // A Sound Blaster 16 at the machine's own settings, 22050 Hz 8-bit mono.
-  test_support::WriteBytes("MIDAS.CFG",
-                           test_support::SoundBlaster16Config(22050, test_support::kMono8Bit));
-  test_support::WriteBytes("tiny.mod", test_support::SmallModule());
-
-  machine::ResetMachine();
-  machine::SetEnvironment("BLASTER", "A220 I5 D1 H5 T6");
+  const SmallShowWithSound show;
   // Quits at the first refresh that shows the text screen, after some music.
   auto probe = std::make_unique<test_support::ProbeFrontend>();
   probe->on_refresh = [](const test_support::ProbeFrontend::Refresh&) {
