@@ -95,6 +95,28 @@ TEST_F(WindowTest, FindsThatAVirtualDisplaysRendererDrawsInSoftware) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+TEST_F(WindowTest, TheGpuDrawsTheMonitorWhereItsOpenGlIsHardwareOrNamed) {
+  const char* named = std::getenv("SDL_RENDER_DRIVER");
+  if (!named || !*named) GTEST_SKIP() << "runs with SDL_RENDER_DRIVER set";
+  const std::string driver = named;
+  if (const std::string why = StartDisplay(640, 480, false); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  // Xvfb's OpenGL draws in software: there the CPU draws the look, unless
+  // OpenGL is asked for by name.
+  for (const bool keep_name : {true, false}) {
+    if (!keep_name) unsetenv("SDL_RENDER_DRIVER");
+    for (const Scaling scaling : {Scaling::kSharp, Scaling::kCrt}) {
+      WindowOptions options;
+      options.scaling = scaling;
+      const Presenter presenter(options, 320, 240, true);
+      EXPECT_EQ(presenter.crt_on_gpu(), keep_name && driver == "opengl" && scaling == Scaling::kCrt)
+          << (keep_name ? driver : "no driver named") << ", crt " << (scaling == Scaling::kCrt);
+    }
+  }
+  setenv("SDL_RENDER_DRIVER", driver.c_str(), 1);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST_F(WindowTest, ShowsModeThirteenAtFourByThreeLetterboxed) {
   if (const std::string why = StartDisplay(1800, 1300, false); !why.empty()) GTEST_SKIP() << why;
 

@@ -136,6 +136,30 @@ struct CrtLook::Frame {
   std::vector<std::uint8_t> bytes;
 };
 
+CrtParameters CrtParametersFor(int source_width, int source_height, int width, int height) {
+  CrtParameters p;
+  p.tier = CrtTierFor(source_height, width, height);
+  const int scan = std::max(1, kRasterLines / source_height);
+  // Across: each source pixel a box of light, blurred by the spot and
+  // taken over the output pixel's width.
+  const double pixel = static_cast<double>(source_width) / width;
+  const double spot = kSpot * source_width / kTextPixelWidth;
+  p.sigma = std::sqrt(spot * spot + pixel * pixel / 12);
+  p.reach = static_cast<int>(std::ceil(3 * p.sigma));
+  p.taps = 2 * p.reach + 2;
+  const bool pairs = p.tier.beams < source_height * scan;
+  p.dark = pairs ? kPairDark : kLineDark;
+  p.bright = pairs ? kPairBright : kLineBright;
+  // The glow's grid: kGlowLines raster lines down, as long across.
+  p.cell_x = std::max(1, source_width / kGlowColumns);
+  p.cell_y = std::max(1, source_height / kGlowRows);
+  p.grid_width = (source_width + p.cell_x - 1) / p.cell_x;
+  p.grid_height = (source_height + p.cell_y - 1) / p.cell_y;
+  p.glow_across = Kernel(kGlowLines / kRasterLines / kAspect * source_width / p.cell_x);
+  p.glow_down = Kernel(kGlowLines / (p.cell_y * scan));
+  return p;
+}
+
 CrtLook::CrtLook(int source_width, int source_height, int width, int height)
     : source_width_(source_width),
       source_height_(source_height),
@@ -145,14 +169,11 @@ CrtLook::CrtLook(int source_width, int source_height, int width, int height)
       tables_(std::make_unique<Tables>()),
       frame_(std::make_unique<Frame>()) {
   Tables& t = *tables_;
-  const int scan = std::max(1, kRasterLines / source_height);
-  // Across: each source pixel a box of light, blurred by the spot and
-  // taken over the output pixel's width.
+  const CrtParameters look = CrtParametersFor(source_width, source_height, width, height);
   const double pixel = static_cast<double>(source_width) / width;
-  const double spot = kSpot * source_width / kTextPixelWidth;
-  const double sigma = std::sqrt(spot * spot + pixel * pixel / 12);
-  const int reach = static_cast<int>(std::ceil(3 * sigma));
-  t.taps = 2 * reach + 2;
+  const double sigma = look.sigma;
+  const int reach = look.reach;
+  t.taps = look.taps;
   t.pad = t.taps;
   for (int x = 0; x < width; ++x) {
     const double at = (x + 0.5) * pixel;
@@ -183,21 +204,18 @@ CrtLook::CrtLook(int source_width, int source_height, int width, int height)
   // Down: each beam's light over the output pixel's height, a blend of the
   // beam at black and at full brightness by its value; where the gaps fade,
   // partly a box as tall as the beam's pitch.
-  const bool pairs = tier_.beams < source_height * scan;
-  const double dark = pairs ? kPairDark : kLineDark;
-  const double bright = pairs ? kPairBright : kLineBright;
+  const double dark = look.dark, bright = look.bright;
   const double h = tier_.beams / static_cast<double>(height);  // an output row, in beams
   const double s = tier_.strength;
   for (int b = 0; b < tier_.beams; ++b)
     t.beam_row.push_back(
         static_cast<int>(static_cast<std::int64_t>(b) * source_height / tier_.beams));
-  // The glow's grid: kGlowLines raster lines down, as long across.
-  t.cell_x = std::max(1, source_width / kGlowColumns);
-  t.cell_y = std::max(1, source_height / kGlowRows);
-  t.grid_width = (source_width + t.cell_x - 1) / t.cell_x;
-  t.grid_height = (source_height + t.cell_y - 1) / t.cell_y;
-  t.blur_across = Kernel(kGlowLines / kRasterLines / kAspect * source_width / t.cell_x);
-  t.blur_down = Kernel(kGlowLines / (t.cell_y * scan));
+  t.cell_x = look.cell_x;
+  t.cell_y = look.cell_y;
+  t.grid_width = look.grid_width;
+  t.grid_height = look.grid_height;
+  t.blur_across = look.glow_across;
+  t.blur_down = look.glow_down;
   t.padded_width = t.grid_width + 2 * Radius(t.blur_across) + 2;
   t.padded_height = t.grid_height + 2 * Radius(t.blur_down);
   for (int y = 0; y < height; ++y) {

@@ -21,38 +21,12 @@
 // first scaling is the default.
 'use strict';
 
-// Declarations every scaling's shader starts with. Texel reads the picture
-// as the machine left it: 8-bit indices and a palette in mode 13h, colours
-// in text mode.
+// Declarations every scaling's shader starts with, and the end of each
+// (kGlsl: the shaders the window shares, made into this script by the
+// build).
 const kShaderCommon = `#version 300 es
-precision highp float;
-precision highp int;
-precision highp usampler2D;
-uniform usampler2D uIndices;
-uniform usampler2D uPalette;
-uniform usampler2D uColours;
-uniform bool uIndexed;
-uniform ivec2 uSource;
-uniform ivec2 uTarget;
-uniform ivec2 uOrigin;
-out vec4 fragmentColour;
-
-vec3 Texel(ivec2 at) {
-  if (uIndexed) {
-    uint index = texelFetch(uIndices, at, 0).r;
-    return vec3(texelFetch(uPalette, ivec2(int(index), 0), 0).rgb);
-  }
-  return vec3(texelFetch(uColours, at, 0).rgb);
-}
-`;
-
-// The end of every shader: the rectangle's pixel, top row first.
-const kShaderMain = `
-void main() {
-  ivec2 at = ivec2(gl_FragCoord.xy) - uOrigin;
-  fragmentColour = vec4(Scaled(ivec2(at.x, uTarget.y - 1 - at.y)) / 255.0, 1.0);
-}
-`;
+${kGlsl.picture}`;
+const kShaderMain = kGlsl.scaledMain;
 
 // The window's sharp scaling: the picture enlarged by the smallest whole
 // number that reaches the rectangle (nearest), then sampled linearly at the
@@ -135,13 +109,13 @@ function wholeFactors(width, height, sourceWidth, sourceHeight) {
 // glow's cells (their mean, then blurred across, then down), and the beams
 // down with the glow and the grille, encoded.
 const kCrt = {
-  rasterLines: 400, fullPixelsPerLine: 3, gapsFrom: 2, gapsFull: 3, gamma: 2.2,
+  rasterLines: 400, fullPixelsPerLine: 3, gapsFrom: 2, gapsFull: 3,
   spot: 0.5, spotColumns: 720,
   lineDark: 0.24, lineBright: 0.42, pairDark: 0.30, pairBright: 0.46,
-  glowShare: 0.04, glowLines: 5, glowColumns: 160, glowRows: 100,
-  triads: 640, leastTriad: 4, maskDepth: 0.4, aspect: 4 / 3,
+  glowLines: 5, glowColumns: 160, glowRows: 100,
+  triads: 640, leastTriad: 4, aspect: 4 / 3,
 };
-// The glow kernels' longest radius the shaders take.
+// The glow kernels' longest radius the shaders take (crt_common.glsl's).
 const kCrtMostRadius = 12;
 
 // What the output size makes of the look, and its tables' sizes.
@@ -177,119 +151,18 @@ function crtLook(source, rect) {
   };
 }
 
-const kCrtCommon = `
-uniform int uBeams, uTriad, uReach, uTaps;
-uniform float uStrength, uDark, uBright, uSpot;
-uniform ivec2 uCell, uGrid;
-uniform int uAcrossRadius, uDownRadius;
-uniform float uAcrossKernel[${2 * kCrtMostRadius + 1}], uDownKernel[${2 * kCrtMostRadius + 1}];
-const float kGamma = ${kCrt.gamma.toFixed(1)};
-const float kGlowShare = ${kCrt.glowShare};
-const float kMaskDepth = ${kCrt.maskDepth};
-
-// The normal distribution's integral (erf as Abramowitz and Stegun's 7.1.26).
-float Phi(float x) {
-  float z = abs(x) / sqrt(2.0);
-  float t = 1.0 / (1.0 + 0.3275911 * z);
-  float e = 1.0 - t * (0.254829592 + t * (-0.284496736 + t * (1.421413741 +
-                  t * (-1.453152027 + t * 1.061405429)))) * exp(-z * z);
-  return 0.5 * (1.0 + (x < 0.0 ? -e : e));
-}
-
-vec3 Linear(vec3 c) { return pow(c / 255.0, vec3(kGamma)); }
-`;
-
-// A source row across the rectangle's width: each source pixel a box of
-// light, blurred by the spot and taken over the output pixel's width.
-const kCrtAcross = kCrtCommon + `
-void main() {
-  ivec2 at = ivec2(gl_FragCoord.xy);
-  float x = (float(at.x) + 0.5) * float(uSource.x) / float(uTarget.x);
-  int first = int(floor(x)) - uReach;
-  vec3 sum = vec3(0.0);
-  for (int j = 0; j < uTaps; ++j) {
-    int i = first + j;
-    if (i < 0 || i >= uSource.x) continue;
-    float w = Phi((x - float(i)) / uSpot) - Phi((x - float(i) - 1.0) / uSpot);
-    sum += w * Linear(Texel(ivec2(i, at.y)));
-  }
-  fragmentColour = vec4(sum, 1.0);
-}
-`;
-
-// The glow's cells: the mean light of each, its share of the glow taken.
-const kCrtCells = kCrtCommon + `
-void main() {
-  ivec2 cell = ivec2(gl_FragCoord.xy);
-  vec3 sum = vec3(0.0);
-  for (int y = cell.y * uCell.y; y < min(uSource.y, (cell.y + 1) * uCell.y); ++y)
-    for (int x = cell.x * uCell.x; x < min(uSource.x, (cell.x + 1) * uCell.x); ++x)
-      sum += Linear(Texel(ivec2(x, y)));
-  fragmentColour = vec4(sum * kGlowShare / float(uCell.x * uCell.y), 1.0);
-}
-`;
-
-// The cells blurred along one axis, zeros past the grid's edges.
-const crtBlur = (from, step, radius, kernel) => kCrtCommon + `
-uniform highp sampler2D ${from};
-void main() {
-  ivec2 cell = ivec2(gl_FragCoord.xy);
-  vec3 sum = vec3(0.0);
-  for (int k = -${radius}; k <= ${radius}; ++k) {
-    ivec2 at = cell + k * ${step};
-    if (at.x < 0 || at.y < 0 || at.x >= uGrid.x || at.y >= uGrid.y) continue;
-    sum += ${kernel}[k + ${radius}] * texelFetch(${from}, at, 0).rgb;
-  }
-  fragmentColour = vec4(sum, 1.0);
-}
-`;
+const kCrtCommon = kGlsl.crtCommon;
+const kCrtAcross = kCrtCommon + kGlsl.crtAcross;
+const kCrtCells = kCrtCommon + kGlsl.crtCells;
+const crtBlur = (from, step, radius, kernel) => `${kCrtCommon}
+#define FROM ${from}
+#define STEP ${step}
+#define RADIUS ${radius}
+#define KERNEL ${kernel}
+${kGlsl.crtBlur}`;
 const kCrtGlowAcross = crtBlur('uCells', 'ivec2(1, 0)', 'uAcrossRadius', 'uAcrossKernel');
 const kCrtGlow = crtBlur('uGlowAcross', 'ivec2(0, 1)', 'uDownRadius', 'uDownKernel');
-
-// Down: the three beams nearest the pixel, each a blend of its height at
-// black and at full brightness by its value, the glow, the grille.
-const kCrtShader = kCrtCommon + `
-uniform highp sampler2D uAcross;
-uniform highp sampler2D uGlow;
-
-vec3 Cell(int x, int y) {
-  if (x < 0 || y < 0 || x >= uGrid.x || y >= uGrid.y) return vec3(0.0);
-  return texelFetch(uGlow, ivec2(x, y), 0).rgb;
-}
-
-vec3 Scaled(ivec2 pixel) {
-  float h = float(uBeams) / float(uTarget.y);
-  float u = (float(pixel.y) + 0.5) * h;
-  int beam = int(floor(u));
-  float centre = u - float(beam) - 0.5;
-  vec3 light = vec3(0.0);
-  for (int k = 0; k < 3; ++k) {
-    int b = beam + k - 1;
-    if (b < 0 || b >= uBeams) continue;
-    float d = centre - float(k - 1);
-    float box = max(0.0, min(d + h / 2.0, 0.5) - max(d - h / 2.0, -0.5)) / h;
-    float dark = (Phi((d + h / 2.0) / uDark) - Phi((d - h / 2.0) / uDark)) / h;
-    float bright = (Phi((d + h / 2.0) / uBright) - Phi((d - h / 2.0) / uBright)) / h;
-    float a = (1.0 - kGlowShare) * (uStrength * dark + (1.0 - uStrength) * box);
-    float c = (1.0 - kGlowShare) * (uStrength * bright + (1.0 - uStrength) * box) - a;
-    vec3 v = texelFetch(uAcross, ivec2(pixel.x, b * uSource.y / uBeams), 0).rgb;
-    light += v * (a + c * v);
-  }
-  vec2 g = (vec2(pixel) + 0.5) / vec2(uTarget) * vec2(uSource) / vec2(uCell) - 0.5;
-  ivec2 c0 = ivec2(floor(g));
-  vec2 share = g - vec2(c0);
-  light += mix(mix(Cell(c0.x, c0.y), Cell(c0.x + 1, c0.y), share.x),
-               mix(Cell(c0.x, c0.y + 1), Cell(c0.x + 1, c0.y + 1), share.x), share.y);
-  if (uTriad > 0) {
-    float stripe = float(uTriad) / 3.0;
-    float k = float(pixel.x % uTriad);
-    vec3 c = vec3(0.0, 1.0, 2.0);
-    vec3 covered = max(vec3(0.0), min(vec3(k + 1.0), (c + 1.0) * stripe) - max(vec3(k), c * stripe));
-    light *= 1.0 - kMaskDepth + kMaskDepth * 3.0 * covered;
-  }
-  return pow(clamp(light, 0.0, 1.0), vec3(1.0 / kGamma)) * 255.0;
-}
-`;
+const kCrtShader = kCrtCommon + kGlsl.crtDown;
 
 function crtPasses(source, rect) {
   const look = crtLook(source, rect);

@@ -6,10 +6,7 @@
 'use strict';
 
 const kFullScreenTriangle = `#version 300 es
-void main() {
-  gl_Position = vec4(vec2(gl_VertexID & 1, gl_VertexID >> 1) * 4.0 - 1.0, 0.0, 1.0);
-}
-`;
+${kGlsl.fullScreenTriangle}`;
 
 class WebGLRenderer {
   // A renderer on the canvas, or null where the browser has no WebGL2.

@@ -1,10 +1,13 @@
 #include "presenter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "gl_functions.h"
 #include "platform/messages.h"
 
 namespace machine {
@@ -24,11 +27,7 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
   constexpr unsigned kGlRenderer = 0x1F01;
   const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   const unsigned char* text = get ? get(kGlRenderer) : nullptr;
-  if (!text) return false;
-  const std::string gl = reinterpret_cast<const char*>(text);
-  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-    if (gl.find(soft) != std::string::npos) return true;
-  return false;
+  return text && IsSoftwareRasterizer(reinterpret_cast<const char*>(text));
 }
 
 [[noreturn]] void Fail(const char* what) {
@@ -46,7 +45,8 @@ Presenter::Presenter(const WindowOptions& options, int width, int height, bool a
     accelerated = false;
   } else {
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                         (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                         (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+                         (accelerated && scaling_ == Scaling::kCrt ? SDL_WINDOW_OPENGL : 0);
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) Fail("SDL_CreateWindow");
@@ -61,6 +61,23 @@ Presenter::Presenter(const WindowOptions& options, int width, int height, bool a
     if (surface) {
       SDL_SetWindowIcon(window_, surface);
       SDL_FreeSurface(surface);
+    }
+  }
+  if (accelerated && scaling_ == Scaling::kCrt) {
+    // The GPU draws the monitor's look where it can; OpenGL in software
+    // only when asked for by name.
+    const char* named = std::getenv("SDL_RENDER_DRIVER");
+    const std::string_view driver = named ? named : "";
+    std::string why;
+    if (driver.empty() || driver == "opengl")
+      crt_gpu_ = CrtGpu::Create(window_, !driver.empty(), &why);
+    if (crt_gpu_) {
+      // The picture's colours as RGBA bytes, as the GPU takes them.
+      red_shift_ = 0;
+      green_shift_ = 8;
+      blue_shift_ = 16;
+      alpha_ = 0xFF000000;
+      return;
     }
   }
   if (accelerated) {
@@ -98,6 +115,7 @@ bool Presenter::DefaultRendererIsSoftware() {
 }
 
 Presenter::~Presenter() {
+  crt_gpu_.reset();
   if (scaled_) SDL_DestroyTexture(scaled_);
   if (native_) SDL_DestroyTexture(native_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -202,7 +220,9 @@ const std::uint32_t* Presenter::RowPixels(Rows rows) {
 }
 
 void Presenter::Present() {
-  if (renderer_)
+  if (crt_gpu_)
+    PresentGpu();
+  else if (renderer_)
     PresentAccelerated();
   else
     PresentSoftware();
@@ -248,6 +268,19 @@ void Presenter::PresentAccelerated() {
     SDL_RenderCopy(renderer_, scaled_, nullptr, &dst);
   }
   SDL_RenderPresent(renderer_);
+  whole_ = false;
+}
+
+void Presenter::PresentGpu() {
+  if (!changed_.empty() && width_ > 0) {
+    crt_gpu_->Upload(indexed_ ? static_cast<const void*>(indices_.data()) : pixels_.data(),
+                     indexed_ ? reinterpret_cast<const std::uint8_t*>(colours_.data()) : nullptr,
+                     width_, height_, changed_.rows());
+    changed_.Clear();
+  }
+  int width = 0, height = 0;
+  crt_gpu_->DrawableSize(&width, &height);
+  crt_gpu_->Present(width_ > 0 ? Fit(width, height) : Rect{});
   whole_ = false;
 }
 

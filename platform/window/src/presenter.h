@@ -3,7 +3,8 @@
 // window size), at whole-number factors only, or as the VGA monitor showed
 // it. Accelerated, the renderer does sharp and pixel-perfect with two
 // textures and presents on the host's vertical retrace; the monitor's look
-// the Scaler draws into a texture of the size shown. In software (a virtual
+// the GPU draws with OpenGL 3.3 where it has it (else the Scaler into a
+// texture of the size shown). In software (a virtual
 // display, or one without a GPU, where a software GL would cost far more)
 // the Scaler draws straight into the window's surface. The Scaler draws
 // only the pixels that show changed pixels of the picture.
@@ -13,9 +14,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "crt_gpu.h"
 #include "platform/render.h"
 #include "scaler.h"
 
@@ -51,7 +54,9 @@ class Presenter {
   // (vsync on), this may block until the host's next vertical retrace.
   void Present();
   // Whether presents can wait for the host's retraces: accelerated.
-  bool can_wait() const { return renderer_ != nullptr; }
+  bool can_wait() const { return renderer_ != nullptr || crt_gpu_ != nullptr; }
+  // Whether the GPU draws the monitor's look.
+  bool crt_on_gpu() const { return crt_gpu_ != nullptr; }
   // The next Present draws the whole window (after an expose, a resize).
   void Invalidate() { whole_ = true; }
   void ToggleFullscreen();
@@ -66,6 +71,7 @@ class Presenter {
   SDL_Window* window() const { return window_; }
 
  private:
+  void PresentGpu();
   void PresentAccelerated();
   void PresentSoftware();
   void DrawCpuScaled(int width, int height);
@@ -116,6 +122,8 @@ class Presenter {
   // is the size shown.
   bool cpu_scaled_ = false;
 
+  // The monitor's look on the GPU: neither a renderer nor a surface.
+  std::unique_ptr<CrtGpu> crt_gpu_;
   // Software.
   Scaler scaler_;
   SDL_Surface* surface_ = nullptr;  // the surface last drawn on

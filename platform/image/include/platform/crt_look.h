@@ -54,6 +54,21 @@ struct CrtTier {
 };
 CrtTier CrtTierFor(int source_height, int width, int height);
 
+// What the look's shaders for a GPU take besides the picture (the same as
+// CrtLook's tables come from): the tier; across, the spot's sigma in source
+// pixels, its reach and taps; the beam's height at black and at full
+// brightness, in beam pitches; the glow's cells of cell_x x cell_y source
+// pixels, grid_width x grid_height of them, and its kernels across and down.
+struct CrtParameters {
+  CrtTier tier;
+  double sigma = 0;
+  int reach = 0, taps = 0;
+  double dark = 0, bright = 0;
+  int cell_x = 1, cell_y = 1, grid_width = 0, grid_height = 0;
+  std::vector<float> glow_across, glow_down;
+};
+CrtParameters CrtParametersFor(int source_width, int source_height, int width, int height);
+
 class CrtLook {
  public:
   // A picture of source_width x source_height drawn at width x height.
