@@ -102,15 +102,18 @@ TEST_F(WindowTest, TheGpuDrawsTheMonitorWhereItsOpenGlIsHardwareOrNamed) {
   if (const std::string why = StartDisplay(640, 480, false); !why.empty()) GTEST_SKIP() << why;
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   // Xvfb's OpenGL draws in software: there the CPU draws the look, unless
-  // OpenGL is asked for by name.
-  for (const bool keep_name : {true, false}) {
-    if (!keep_name) unsetenv("SDL_RENDER_DRIVER");
+  // OpenGL is asked for by name. (Without a name OpenGL is tried: Mesa's
+  // allocations are forgiven only in the run that names it.)
+  std::vector<std::string> drivers = {driver};
+  if (driver == "opengl") drivers.push_back("");
+  for (const std::string& tried : drivers) {
+    if (tried.empty()) unsetenv("SDL_RENDER_DRIVER");
     for (const Scaling scaling : {Scaling::kSharp, Scaling::kCrt}) {
       WindowOptions options;
       options.scaling = scaling;
       const Presenter presenter(options, 320, 240, true);
-      EXPECT_EQ(presenter.crt_on_gpu(), keep_name && driver == "opengl" && scaling == Scaling::kCrt)
-          << (keep_name ? driver : "no driver named") << ", crt " << (scaling == Scaling::kCrt);
+      EXPECT_EQ(presenter.crt_on_gpu(), tried == "opengl" && scaling == Scaling::kCrt)
+          << (tried.empty() ? "no driver named" : tried) << ", crt " << (scaling == Scaling::kCrt);
     }
   }
   setenv("SDL_RENDER_DRIVER", driver.c_str(), 1);

@@ -39,6 +39,12 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
 Presenter::Presenter(const WindowOptions& options, int width, int height, bool accelerated,
                      const void* foreign)
     : foreign_(foreign != nullptr), scaling_(options.scaling), scaler_(options.scaling) {
+  // The GPU draws the monitor's look where it can; OpenGL in software only
+  // when asked for by name.
+  const char* named = std::getenv("SDL_RENDER_DRIVER");
+  const std::string_view driver = named ? named : "";
+  const bool gpu_look = accelerated && !foreign_ && scaling_ == Scaling::kCrt &&
+                        (driver.empty() || driver == "opengl");
   if (foreign_) {
     window_ = SDL_CreateWindowFrom(foreign);
     if (!window_) Fail("SDL_CreateWindowFrom");
@@ -46,7 +52,7 @@ Presenter::Presenter(const WindowOptions& options, int width, int height, bool a
   } else {
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
-                         (accelerated && scaling_ == Scaling::kCrt ? SDL_WINDOW_OPENGL : 0);
+                         (gpu_look ? SDL_WINDOW_OPENGL : 0);
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window_) Fail("SDL_CreateWindow");
@@ -63,14 +69,9 @@ Presenter::Presenter(const WindowOptions& options, int width, int height, bool a
       SDL_FreeSurface(surface);
     }
   }
-  if (accelerated && scaling_ == Scaling::kCrt) {
-    // The GPU draws the monitor's look where it can; OpenGL in software
-    // only when asked for by name.
-    const char* named = std::getenv("SDL_RENDER_DRIVER");
-    const std::string_view driver = named ? named : "";
+  if (gpu_look) {
     std::string why;
-    if (driver.empty() || driver == "opengl")
-      crt_gpu_ = CrtGpu::Create(window_, !driver.empty(), &why);
+    crt_gpu_ = CrtGpu::Create(window_, !driver.empty(), &why);
     if (crt_gpu_) {
       // The picture's colours as RGBA bytes, as the GPU takes them.
       red_shift_ = 0;
@@ -79,6 +80,10 @@ Presenter::Presenter(const WindowOptions& options, int width, int height, bool a
       alpha_ = 0xFF000000;
       return;
     }
+    // Told only when asked for: elsewhere the CPU draws it as it would
+    // without a GPU.
+    if (!driver.empty())
+      Warn("SDL_RENDER_DRIVER=opengl", "the monitor's look is drawn on the CPU: " + why);
   }
   if (accelerated) {
     renderer_ =
