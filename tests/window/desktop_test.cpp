@@ -14,6 +14,8 @@ namespace machine {
 namespace {
 
 using test_support::CountDifferences;
+using test_support::Distance;
+using test_support::DistanceFrom;
 using test_support::GraphicsPixels;
 using test_support::Screenshot;
 using test_support::SetRampDac;
@@ -45,7 +47,8 @@ class DesktopTest : public test_support::WindowTest {
   }
 
   // Runs frames until the screen (or the window) shows what the presenter
-  // should draw there at the given size, for up to two seconds.
+  // should draw there at the given size (the monitor's look within its
+  // tolerance, as the GPU may draw it), for up to two seconds.
   void ExpectShown(bool whole_screen, int width, int height, const std::string& when) {
     std::vector<std::uint32_t> want;
     Screenshot shot;
@@ -57,16 +60,26 @@ class DesktopTest : public test_support::WindowTest {
       const std::vector<std::uint32_t> pixels = GraphicsPixels();
       want = WindowImage(width, height, {pixels.data(), nullptr, kScreenWidth, kScreenHeight},
                          options_.scaling);
-      bool same = true;
-      for (std::size_t i = 0; same && i < want.size(); ++i) {
-        const Rgb c = shot.pixels[i];
-        same = (std::uint32_t{c.r} << 16 | c.g << 8 | c.b) == want[i];
-      }
-      if (same) return;
+      if (crt() ? DistanceFrom(shot, want).within_the_looks_tolerance() : Same(shot, want)) return;
     }
     ASSERT_EQ(shot.width, width) << when;
     ASSERT_EQ(shot.height, height) << when;
-    EXPECT_EQ(CountDifferences(shot, 0, 0, want, width, when), 0) << when;
+    if (crt()) {
+      const Distance d = DistanceFrom(shot, want);
+      EXPECT_TRUE(d.within_the_looks_tolerance())
+          << when << ": mean " << d.mean << ", most " << d.most;
+    } else {
+      EXPECT_EQ(CountDifferences(shot, 0, 0, want, width, when), 0) << when;
+    }
+  }
+
+  bool crt() const { return options_.scaling == Scaling::kCrt; }
+  static bool Same(const Screenshot& shot, const std::vector<std::uint32_t>& want) {
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      const Rgb c = shot.pixels[i];
+      if ((std::uint32_t{c.r} << 16 | c.g << 8 | c.b) != want[i]) return false;
+    }
+    return true;
   }
 
   void Key(const std::string& keys) { x().Run("xdotool key --clearmodifiers " + keys); }
@@ -87,6 +100,17 @@ TEST_F(DesktopTest, FullscreenAndBackRepaintEveryPixel) {
   ExpectShown(false, 960, 720, "in a window after Alt+Enter");
   Key("alt+Return");
   ExpectShown(true, 1280, 1024, "fullscreen after Alt+Enter");
+}
+
+TEST_F(DesktopTest, FullscreenAndBackRedrawTheMonitorsLookAtEachSize) {
+  WindowOptions options;
+  options.title = "desktop_crt_test";
+  options.fullscreen = true;
+  options.scaling = Scaling::kCrt;
+  if (const std::string why = Start(1280, 1024, options); !why.empty()) GTEST_SKIP() << why;
+  ExpectShown(true, 1280, 1024, "fullscreen from the start");
+  Key("alt+Return");
+  ExpectShown(false, 960, 720, "in a window after Alt+Enter");
 }
 
 TEST_F(DesktopTest, OpensAtTheDesktopsSizeWithItsIcon) {

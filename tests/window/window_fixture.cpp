@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -243,7 +244,7 @@ std::vector<std::uint32_t> WindowImage(int width, int height, const machine::Sou
   machine::Damage whole;
   whole.Reset(picture.width, picture.height);
   whole.AddRows({0, picture.height});
-  machine::Scaler().Scale(picture, origin, width * 4, r.w, r.h, whole);
+  machine::Scaler(scaling).Scale(picture, origin, width * 4, r.w, r.h, whole);
   for (std::uint32_t& pixel : image) pixel &= 0xFFFFFF;
   return image;
 }
@@ -295,6 +296,21 @@ int CountDifferences(const Screenshot& shot, int x, int y, const std::vector<std
     }
   }
   return wrong;
+}
+
+Distance DistanceFrom(const Screenshot& shot, const std::vector<std::uint32_t>& image) {
+  if (shot.pixels.size() != image.size()) return {255, 255};
+  Distance d;
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    const machine::Rgb c = shot.pixels[i];
+    for (const auto& [got, shift] : {std::pair{c.r, 16}, {c.g, 8}, {c.b, 0}}) {
+      const int diff = std::abs(int{got} - static_cast<int>(image[i] >> shift & 0xFF));
+      d.mean += diff;
+      d.most = std::max(d.most, diff);
+    }
+  }
+  d.mean /= static_cast<double>(image.size() * 3);
+  return d;
 }
 
 void WindowTest::SetUp() { machine::ResetMachine(); }

@@ -81,6 +81,16 @@ std::vector<std::uint32_t> TextPixels();
 int CountDifferences(const Screenshot& shot, int x, int y, const std::vector<std::uint32_t>& image,
                      int width, const std::string& when);
 
+// How far a shot is from an image of its size (0xRRGGBB pixels): the mean
+// and the largest difference of a component, in 1/255. The window draws
+// the monitor's look within 2 on average and 16 at most.
+struct Distance {
+  double mean = 0;
+  int most = 0;
+  bool within_the_looks_tolerance() const { return mean <= 2.0 && most <= 16; }
+};
+Distance DistanceFrom(const Screenshot& shot, const std::vector<std::uint32_t>& image);
+
 // Machine reset around each test, DISPLAY restored after it.
 class WindowTest : public ::testing::Test {
  protected:

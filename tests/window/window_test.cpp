@@ -19,6 +19,8 @@ namespace machine {
 namespace {
 
 using test_support::CountDifferences;
+using test_support::Distance;
+using test_support::DistanceFrom;
 using test_support::GraphicsPixels;
 using test_support::Screenshot;
 using test_support::SetRampDac;
@@ -216,27 +218,6 @@ TEST_F(WindowTest, ShowsTextAsTheScaledFullRender) {
   expect_shown("text again");
 }
 
-// How far a shot is from the monitor's look of the same picture: the mean
-// and the largest difference of a component, in 1/255.
-struct Distance {
-  double mean = 0;
-  int most = 0;
-};
-Distance FromTheLook(const Screenshot& shot, const std::vector<std::uint8_t>& want) {
-  Distance d;
-  if (shot.pixels.size() * 3 != want.size()) return {255, 255};
-  for (std::size_t i = 0; i < shot.pixels.size(); ++i) {
-    const Rgb c = shot.pixels[i];
-    for (int k = 0; k < 3; ++k) {
-      const int diff = std::abs((k == 0 ? c.r : k == 1 ? c.g : c.b) - want[i * 3 + k]);
-      d.mean += diff;
-      d.most = std::max(d.most, diff);
-    }
-  }
-  d.mean /= static_cast<double>(want.size());
-  return d;
-}
-
 TEST_F(WindowTest, CrtShowsTheMonitorsLookOfEachPicture) {
   if (const std::string why = StartDisplay(1024, 768, false); !why.empty()) GTEST_SKIP() << why;
   WindowOptions options;
@@ -251,12 +232,14 @@ TEST_F(WindowTest, CrtShowsTheMonitorsLookOfEachPicture) {
   for (int i = 0; i < kGraphicsBytes; ++i)
     pixels[i] = static_cast<std::uint8_t>(i % kScreenWidth + i / kScreenWidth);
   auto expect_shown = [&](const CrtPicture& picture, const char* when) {
-    const std::vector<std::uint8_t> want = RenderCrt(picture, 960, 720);
+    const std::vector<std::uint8_t> rgb = RenderCrt(picture, 960, 720);
+    std::vector<std::uint32_t> want;
+    for (std::size_t i = 0; i < rgb.size(); i += 3)
+      want.push_back(std::uint32_t{rgb[i]} << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
     const Screenshot shot = ShownAfterFrames(x(), options.title, [&](const Screenshot& s) {
-      const Distance d = FromTheLook(s, want);
-      return d.mean <= 2.0 && d.most <= 16;
+      return DistanceFrom(s, want).within_the_looks_tolerance();
     });
-    const Distance d = FromTheLook(shot, want);
+    const Distance d = DistanceFrom(shot, want);
     EXPECT_LE(d.mean, 2.0) << when;
     EXPECT_LE(d.most, 16) << when;
   };
