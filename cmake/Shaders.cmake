@@ -38,9 +38,21 @@ function(bumpshow_camel_case name out)
   set(${out} ${camel} PARENT_SCOPE)
 endfunction()
 
-# Writes `script` with, before it, the shaders as kGlsl.NAME (in camel case).
+# The longest radius of the glow's kernels that the shaders take, as
+# crt_common.glsl declares it: the hosts pad the kernels to it.
+function(bumpshow_crt_most_radius out)
+  bumpshow_read_shader(crt_common text)
+  if(NOT text MATCHES "const int kMostRadius = ([0-9]+);")
+    message(FATAL_ERROR "crt_common.glsl declares no kMostRadius")
+  endif()
+  set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+
+# Writes `script` with, before it, the shaders as kGlsl.NAME (in camel case)
+# and kGlsl.crtMostRadius.
 function(bumpshow_shaders_before_script script out)
-  set(js "'use strict';\n// The shaders (made by the build).\nconst kGlsl = {\n")
+  bumpshow_crt_most_radius(radius)
+  set(js "'use strict';\n// The shaders (made by the build).\nconst kGlsl = {\n  crtMostRadius: ${radius},\n")
   foreach(name IN LISTS BUMPSHOW_SHADERS)
     bumpshow_read_shader(${name} text)
     bumpshow_camel_case(${name} key)
@@ -54,9 +66,11 @@ function(bumpshow_shaders_before_script script out)
 endfunction()
 
 # Writes a C++ source defining machine::shaders::kNAME (in camel case, first
-# letter capital) for each shader, as shaders.h declares them.
+# letter capital) for each shader, and kCrtMostRadius, as shaders.h declares
+# them.
 function(bumpshow_shaders_source out)
-  set(cpp "// The shaders (made by the build).\n#include \"shaders.h\"\n\nnamespace machine::shaders {\n")
+  bumpshow_crt_most_radius(radius)
+  set(cpp "// The shaders (made by the build).\n#include \"shaders.h\"\n\nnamespace machine::shaders {\nconst int kCrtMostRadius = ${radius};\n")
   foreach(name IN LISTS BUMPSHOW_SHADERS)
     bumpshow_read_shader(${name} text)
     bumpshow_camel_case(${name} key)

@@ -115,8 +115,6 @@ const kCrt = {
   glowLines: 5, glowColumns: 160, glowRows: 100,
   triads: 640, leastTriad: 4, aspect: 4 / 3,
 };
-// The glow kernels' longest radius the shaders take (crt_common.glsl's).
-const kCrtMostRadius = 12;
 
 // What the output size makes of the look, and its tables' sizes.
 function crtLook(source, rect) {
@@ -178,7 +176,7 @@ function crtPasses(source, rect) {
 function crtUniforms(source, rect) {
   const look = crtLook(source, rect);
   const kernel = (weights) => {
-    const padded = new Float32Array(2 * kCrtMostRadius + 1);
+    const padded = new Float32Array(2 * kGlsl.crtMostRadius + 1);
     padded.set(weights.slice(0, padded.length));
     return padded;
   };

@@ -55,8 +55,6 @@ constexpr const char* kUniformNames[kUniforms] = {
     "uIndexed", "uSource", "uTarget",       "uOrigin",     "uBeams",        "uTriad",
     "uReach",   "uTaps",   "uStrength",     "uDark",       "uBright",       "uSpot",
     "uCell",    "uGrid",   "uAcrossRadius", "uDownRadius", "uAcrossKernel", "uDownKernel"};
-// The kernels' room in the shaders (crt_common.glsl's kMostRadius).
-constexpr int kKernelRoom = 2 * 12 + 1;
 
 struct Program {
   GLuint id = 0;
@@ -86,7 +84,8 @@ struct CrtGpu::State {
   Rect rect;                  // where they were drawn for
   CrtParameters parameters;
   int generation = 0;  // counts the changes of the tables
-  std::array<float, kKernelRoom> across_kernel{}, down_kernel{};
+  // The glow's kernels, padded to the shaders' room.
+  std::vector<float> across_kernel, down_kernel;
 
   ~State() {
     if (!context) return;
@@ -211,12 +210,12 @@ struct CrtGpu::State {
     changed = true;
     ++generation;
     parameters = CrtParametersFor(width, height, r.w, r.h);
-    auto pad = [](const std::vector<float>& kernel, std::array<float, kKernelRoom>& room) {
-      room.fill(0);
-      std::copy_n(kernel.begin(), std::min(kernel.size(), room.size()), room.begin());
+    auto pad = [](std::vector<float> kernel) {
+      kernel.resize(static_cast<std::size_t>(2 * shaders::kCrtMostRadius + 1));
+      return kernel;
     };
-    pad(parameters.glow_across, across_kernel);
-    pad(parameters.glow_down, down_kernel);
+    across_kernel = pad(parameters.glow_across);
+    down_kernel = pad(parameters.glow_down);
     Resize(targets[0], r.w, height);
     for (std::size_t i = 1; i < targets.size(); ++i)
       Resize(targets[i], parameters.grid_width, parameters.grid_height);
@@ -246,8 +245,9 @@ struct CrtGpu::State {
     gl.Uniform2i(u[kGrid], c.grid_width, c.grid_height);
     gl.Uniform1i(u[kAcrossRadius], static_cast<int>(c.glow_across.size() / 2));
     gl.Uniform1i(u[kDownRadius], static_cast<int>(c.glow_down.size() / 2));
-    gl.Uniform1fv(u[kAcrossKernel], kKernelRoom, across_kernel.data());
-    gl.Uniform1fv(u[kDownKernel], kKernelRoom, down_kernel.data());
+    const auto room = static_cast<GLsizei>(across_kernel.size());
+    gl.Uniform1fv(u[kAcrossKernel], room, across_kernel.data());
+    gl.Uniform1fv(u[kDownKernel], room, down_kernel.data());
   }
 };
 

@@ -12,5 +12,7 @@ extern const char* const kCrtAcross;           // its passes, each with a main()
 extern const char* const kCrtCells;
 extern const char* const kCrtBlur;  // after FROM, STEP, RADIUS and KERNEL are defined
 extern const char* const kCrtDown;  // its Scaled()
+// The longest radius of the glow's kernels the shaders take.
+extern const int kCrtMostRadius;
 
 }  // namespace machine::shaders
