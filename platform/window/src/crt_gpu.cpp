@@ -12,15 +12,6 @@
 namespace machine {
 namespace {
 
-// The calls of OpenGL 3.3 that SDL's header (OpenGL 1.x) leaves out.
-constexpr GLenum kFragmentShader = 0x8B30, kVertexShader = 0x8B31;
-constexpr GLenum kCompileStatus = 0x8B81, kLinkStatus = 0x8B82, kInfoLogLength = 0x8B84;
-constexpr GLenum kFramebuffer = 0x8D40, kColourAttachment0 = 0x8CE0;
-constexpr GLenum kFramebufferComplete = 0x8CD5;
-constexpr GLenum kTexture0 = 0x84C0, kClampToEdge = 0x812F;
-constexpr GLenum kR8ui = 0x8232, kRgba8ui = 0x8D7C, kRgba32f = 0x8814;
-constexpr GLenum kRedInteger = 0x8D94, kRgbaInteger = 0x8D99;
-
 constexpr const char* kVersion = "#version 330 core\n";
 
 // The textures the shaders name, by unit: the picture's three, then the
@@ -73,6 +64,7 @@ struct CrtGpu::State {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   GlFunctions gl;
+  bool loaded = false;  // every call of gl found
   GLuint vertex_shader = 0, vertex_array = 0;
   std::array<Program, 4> passes;  // filling kAcross, kCells, kGlowAcross, kGlow
   Program look;
@@ -89,7 +81,7 @@ struct CrtGpu::State {
 
   ~State() {
     if (!context) return;
-    if (gl.DeleteProgram) {
+    if (loaded) {
       for (const Program& p : passes) gl.DeleteProgram(p.id);
       gl.DeleteProgram(look.id);
       gl.DeleteShader(vertex_shader);
@@ -109,10 +101,10 @@ struct CrtGpu::State {
     gl.ShaderSource(shader, 1, &text, nullptr);
     gl.CompileShader(shader);
     GLint ok = 0;
-    gl.GetShaderiv(shader, kCompileStatus, &ok);
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
       GLint length = 0;
-      gl.GetShaderiv(shader, kInfoLogLength, &length);
+      gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
       std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
       gl.GetShaderInfoLog(shader, length, nullptr, log.data());
       gl.DeleteShader(shader);
@@ -122,7 +114,7 @@ struct CrtGpu::State {
   }
 
   Program Link(const std::string& fragment_source) {
-    const GLuint fragment = Compile(kFragmentShader, kVersion + fragment_source);
+    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, kVersion + fragment_source);
     Program p;
     p.id = gl.CreateProgram();
     gl.AttachShader(p.id, vertex_shader);
@@ -130,7 +122,7 @@ struct CrtGpu::State {
     gl.LinkProgram(p.id);
     gl.DeleteShader(fragment);  // kept while attached
     GLint ok = 0;
-    gl.GetProgramiv(p.id, kLinkStatus, &ok);
+    gl.GetProgramiv(p.id, GL_LINK_STATUS, &ok);
     if (!ok) throw std::runtime_error("the shaders do not link");
     for (int i = 0; i < kUniforms; ++i)
       p.uniforms[i] = gl.GetUniformLocation(p.id, kUniformNames[i]);
@@ -142,7 +134,7 @@ struct CrtGpu::State {
   }
 
   void Build() {
-    vertex_shader = Compile(kVertexShader, std::string(kVersion) + shaders::kFullScreenTriangle);
+    vertex_shader = Compile(GL_VERTEX_SHADER, std::string(kVersion) + shaders::kFullScreenTriangle);
     gl.GenVertexArrays(1, &vertex_array);
     gl.BindVertexArray(vertex_array);
     const std::string common = std::string(shaders::kPicture) + shaders::kCrtCommon;
@@ -163,10 +155,11 @@ struct CrtGpu::State {
     // names is complete.
     const std::uint8_t black[4] = {0, 0, 0, 255};
     gl.BindTexture(GL_TEXTURE_2D, pictures[kIndices]);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, kR8ui, 1, 1, 0, kRedInteger, GL_UNSIGNED_BYTE, black);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, 1, 1, 0, GL_RED_INTEGER, GL_UNSIGNED_BYTE, black);
     for (GLuint t : {pictures[kPalette], pictures[kColours]}) {
       gl.BindTexture(GL_TEXTURE_2D, t);
-      gl.TexImage2D(GL_TEXTURE_2D, 0, kRgba8ui, 1, 1, 0, kRgbaInteger, GL_UNSIGNED_BYTE, black);
+      gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, 1, 1, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
+                    black);
     }
     for (PassTarget& t : targets) {
       gl.GenTextures(1, &t.texture);
@@ -175,9 +168,9 @@ struct CrtGpu::State {
     }
     // Float textures to draw into: the passes need them.
     Resize(targets[0], 1, 1);
-    gl.BindFramebuffer(kFramebuffer, targets[0].framebuffer);
-    const bool complete = gl.CheckFramebufferStatus(kFramebuffer) == kFramebufferComplete;
-    gl.BindFramebuffer(kFramebuffer, 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, targets[0].framebuffer);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) throw std::runtime_error("it cannot draw into float textures");
   }
 
@@ -185,8 +178,8 @@ struct CrtGpu::State {
     gl.BindTexture(GL_TEXTURE_2D, texture);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, kClampToEdge);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, kClampToEdge);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
 
   void Resize(PassTarget& t, int w, int h) {
@@ -194,10 +187,10 @@ struct CrtGpu::State {
     t.width = w;
     t.height = h;
     gl.BindTexture(GL_TEXTURE_2D, t.texture);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, kRgba32f, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
-    gl.BindFramebuffer(kFramebuffer, t.framebuffer);
-    gl.FramebufferTexture2D(kFramebuffer, kColourAttachment0, GL_TEXTURE_2D, t.texture, 0);
-    gl.BindFramebuffer(kFramebuffer, 0);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
   // The look's tables for the picture at rect's size.
@@ -265,7 +258,8 @@ std::unique_ptr<CrtGpu> CrtGpu::Create(SDL_Window* window, bool allow_software, 
     *why = std::string("no OpenGL 3.3: ") + SDL_GetError();
     return nullptr;
   }
-  if (!state->gl.Load()) {
+  state->loaded = state->gl.Load();
+  if (!state->loaded) {
     *why = "its OpenGL lacks calls of OpenGL 3.3";
     return nullptr;
   }
@@ -295,7 +289,7 @@ void CrtGpu::Upload(const void* pixels, const std::uint8_t* palette, int width, 
   GlFunctions& gl = s.gl;
   const bool indexed = palette != nullptr;
   const GLuint texture = s.pictures[indexed ? kIndices : kColours];
-  const GLenum format = indexed ? kRedInteger : kRgbaInteger;
+  const GLenum format = indexed ? GL_RED_INTEGER : GL_RGBA_INTEGER;
   const int bytes = indexed ? 1 : 4;
   gl.BindTexture(GL_TEXTURE_2D, texture);
   if (indexed != s.indexed || width != s.width || height != s.height) {
@@ -303,7 +297,7 @@ void CrtGpu::Upload(const void* pixels, const std::uint8_t* palette, int width, 
     s.width = width;
     s.height = height;
     s.rect = {};  // the tables follow the picture's size
-    gl.TexImage2D(GL_TEXTURE_2D, 0, indexed ? kR8ui : kRgba8ui, width, height, 0, format,
+    gl.TexImage2D(GL_TEXTURE_2D, 0, indexed ? GL_R8UI : GL_RGBA8UI, width, height, 0, format,
                   GL_UNSIGNED_BYTE, pixels);
   } else if (!rows.empty()) {
     gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.first, width, rows.last - rows.first, format,
@@ -313,7 +307,8 @@ void CrtGpu::Upload(const void* pixels, const std::uint8_t* palette, int width, 
   }
   if (indexed) {
     gl.BindTexture(GL_TEXTURE_2D, s.pictures[kPalette]);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, kRgba8ui, 256, 1, 0, kRgbaInteger, GL_UNSIGNED_BYTE, palette);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, 256, 1, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
+                  palette);
   }
   s.changed = true;
 }
@@ -331,19 +326,19 @@ void CrtGpu::Present(Rect rect) {
   if (shown) s.Fit(rect);
   // Every texture at its unit: a pass samples only those before its own.
   for (int unit = 0; unit < kUnits; ++unit) {
-    gl.ActiveTexture(kTexture0 + static_cast<GLenum>(unit));
+    gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
     gl.BindTexture(GL_TEXTURE_2D, unit < kAcross ? s.pictures[static_cast<std::size_t>(unit)]
                                                  : s.targets[unit - kAcross].texture);
   }
   if (shown && s.changed) {
     for (std::size_t i = 0; i < s.passes.size(); ++i) {
       const PassTarget& t = s.targets[i];
-      gl.BindFramebuffer(kFramebuffer, t.framebuffer);
+      gl.BindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
       gl.Viewport(0, 0, t.width, t.height);
       s.Use(s.passes[i], 0, 0);
       gl.DrawArrays(GL_TRIANGLES, 0, 3);
     }
-    gl.BindFramebuffer(kFramebuffer, 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     s.changed = false;
   }
   gl.Viewport(0, 0, width, height);

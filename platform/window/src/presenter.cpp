@@ -23,10 +23,9 @@ bool RendersInSoftware(SDL_Renderer* renderer) {
   if (info.flags & SDL_RENDERER_SOFTWARE) return true;
   const std::string name = info.name;
   if (name.rfind("opengl", 0) != 0) return false;
-  using GetString = const unsigned char* (*)(unsigned);
-  constexpr unsigned kGlRenderer = 0x1F01;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
   const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* text = get ? get(kGlRenderer) : nullptr;
+  const GLubyte* text = get ? get(GL_RENDERER) : nullptr;
   return text && IsSoftwareRasterizer(reinterpret_cast<const char*>(text));
 }
 
