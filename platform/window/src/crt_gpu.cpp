@@ -156,11 +156,13 @@ struct CrtGpu::State {
     const std::uint8_t black[4] = {0, 0, 0, 255};
     gl.BindTexture(GL_TEXTURE_2D, pictures[kIndices]);
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8UI, 1, 1, 0, GL_RED_INTEGER, GL_UNSIGNED_BYTE, black);
-    for (GLuint t : {pictures[kPalette], pictures[kColours]}) {
-      gl.BindTexture(GL_TEXTURE_2D, t);
-      gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, 1, 1, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
-                    black);
-    }
+    gl.BindTexture(GL_TEXTURE_2D, pictures[kColours]);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, 1, 1, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, black);
+    // The palette's 256 colours, replaced in place by each upload.
+    const std::vector<std::uint8_t> no_colours(256 * 4, 0);
+    gl.BindTexture(GL_TEXTURE_2D, pictures[kPalette]);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, 256, 1, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
+                  no_colours.data());
     for (PassTarget& t : targets) {
       gl.GenTextures(1, &t.texture);
       gl.GenFramebuffers(1, &t.framebuffer);
@@ -307,8 +309,7 @@ void CrtGpu::Upload(const void* pixels, const std::uint8_t* palette, int width, 
   }
   if (indexed) {
     gl.BindTexture(GL_TEXTURE_2D, s.pictures[kPalette]);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8UI, 256, 1, 0, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE,
-                  palette);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA_INTEGER, GL_UNSIGNED_BYTE, palette);
   }
   s.changed = true;
 }
